@@ -1,0 +1,48 @@
+#include "engine/core/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PathsTest : ::testing::Test {
+    fs::path root = fs::temp_directory_path() / ("vantle-paths-" + std::to_string(::getpid()));
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    void SetUp() override { fs::remove_all(root); }
+    void TearDown() override {
+        engine::Paths::SetOverride({});
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+        setenv("HOME", home.c_str(), 1);
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(PathsTest, XdgFoldersAreUsedAndCreatedPrivate) {
+    setenv("XDG_CONFIG_HOME", (root / "cfg").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    EXPECT_EQ(engine::Paths::ConfigDir(), root / "cfg" / "vantle-puzzle");
+    EXPECT_EQ(engine::Paths::DataDir(), root / "data" / "vantle-puzzle");
+    EXPECT_TRUE(fs::is_directory(root / "data" / "vantle-puzzle"));
+    EXPECT_EQ(fs::status(root / "data" / "vantle-puzzle").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(PathsTest, RelativeXdgValueIsIgnoredAsTheStandardAsks) {
+    setenv("XDG_DATA_HOME", "relative/place", 1);
+    setenv("HOME", root.c_str(), 1);
+    EXPECT_EQ(engine::Paths::DataDir(), root / ".local/share/vantle-puzzle");
+}
+
+TEST_F(PathsTest, OverrideMovesBoth) {
+    engine::Paths::SetOverride(root / "mine");
+    EXPECT_EQ(engine::Paths::ConfigDir(), root / "mine");
+    EXPECT_EQ(engine::Paths::DataDir(), root / "mine");
+}
+
+}  // namespace
