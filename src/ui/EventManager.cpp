@@ -1,0 +1,7 @@
+#include "ui/EventManager.h"
+
+namespace UI {
+
+template class IndexedEventBus<UIEvent>;
+
+}  // namespace UI
