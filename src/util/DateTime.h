@@ -54,7 +54,7 @@ struct DateTime {
         std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
         std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
         std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-        char text[40];
+        char text[160];  // room for any int64 fields, to keep the compiler sure
         std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld.%07lld", (long long)year,
                       (long long)month, (long long)day, (long long)(rest / (3600 * TicksPerSecond)),
                       (long long)(rest / (60 * TicksPerSecond) % 60), (long long)(rest / TicksPerSecond % 60),
