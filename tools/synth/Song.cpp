@@ -95,7 +95,13 @@ Song ParseSong(std::string_view text, std::string_view source) {
     while (std::getline(in, line)) {
         ++number;
         const std::string where = std::string(source) + ":" + std::to_string(number) + ": ";
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // "#" starts a comment at the start of a line or after a space; elsewhere it is a sharp (F#m7, C#5).
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+                line.erase(i);
+                break;
+            }
+        }
         std::istringstream words(line);
         std::string keyword;
         if (!(words >> keyword)) continue;

@@ -2,7 +2,7 @@
 // The background music: a small score (assets/sound/bgm.txt) of bars, each a chord and a melody line, and the
 // fixed arrangement that plays it (bass, pad, arpeggio, melody) as one seamless loop.
 //
-// Score format, one statement a line, "#" starts a comment:
+// Score format, one statement a line; "#" after a space or at the start of a line starts a comment:
 //   tempo 80                 beats per minute
 //   beats 4                  beats per bar
 //   bar Cmaj7 : E5/1.5 D5/0.5 C5/1 G4/1
