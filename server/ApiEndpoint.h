@@ -1,0 +1,39 @@
+#pragma once
+// The wire edge of the protocol, without sockets: deciphers a request body, hands it to the service and
+// enciphers the envelope; also serves the remote number configuration. The HTTPS server and the fuzz
+// tests both call it.
+
+#include "server/ServerConfig.h"
+#include "server/Service.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace refserver {
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+};
+
+class ApiEndpoint {
+public:
+    ApiEndpoint(const ServerConfig& config, Service& service);
+
+    // Reads the remote configuration document (it must be JSON) and enciphers it when configured.
+    bool LoadRemoteConfig(std::string* error);
+
+    // `path` is below "api/app/fc/". Every answer to a decipherable request is an enciphered envelope whose
+    // HTTP status follows its code; a body that does not decipher gets a plain 400.
+    HttpReply Handle(std::string_view path, std::string_view token, std::string_view body);
+    HttpReply RemoteConfig() const;
+
+private:
+    const ServerConfig& config_;
+    Service& service_;
+    HttpReply remoteConfig_;
+};
+
+}  // namespace refserver

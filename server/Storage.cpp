@@ -1,0 +1,162 @@
+#include "server/Storage.h"
+
+#include <string>
+
+namespace refserver {
+namespace {
+
+// Each step moves the schema one version up; steps are never edited once shipped, only appended.
+const char* const kMigrations[] = {
+    // 1: accounts, the ledger of every balance change, red packets, withdrawals, battles.
+    R"sql(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    uuid TEXT NOT NULL UNIQUE,
+    token_hash TEXT,
+    battle_name TEXT NOT NULL,
+    balance INTEGER NOT NULL DEFAULT 0 CHECK (balance BETWEEN 0 AND 2147483647),
+    created_ms INTEGER NOT NULL,
+    started_ms INTEGER NOT NULL,
+    pay_number TEXT,
+    holder_name TEXT,
+    current_group INTEGER,
+    last_robbed_ms INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX accounts_by_token ON accounts (token_hash);
+
+CREATE TABLE ledger (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    amount INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    ref INTEGER,
+    time_ms INTEGER NOT NULL
+);
+CREATE INDEX ledger_by_account ON ledger (account_id);
+
+CREATE TABLE red_packets (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    credited INTEGER NOT NULL DEFAULT 0,
+    created_ms INTEGER NOT NULL,
+    credited_ms INTEGER,
+    credited_day INTEGER
+);
+CREATE UNIQUE INDEX one_pending_packet ON red_packets (account_id) WHERE credited = 0;
+CREATE INDEX packets_by_day ON red_packets (account_id, credited_day);
+
+CREATE TABLE withdrawals (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    status INTEGER NOT NULL,
+    order_no TEXT UNIQUE,
+    pay_number TEXT NOT NULL,
+    phone_number TEXT NOT NULL,
+    holder_name TEXT NOT NULL,
+    created_ms INTEGER NOT NULL,
+    updated_ms INTEGER NOT NULL
+);
+CREATE INDEX withdrawals_by_account ON withdrawals (account_id);
+
+CREATE TABLE battle_groups (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    sig INTEGER NOT NULL UNIQUE,
+    created_ms INTEGER NOT NULL,
+    day INTEGER NOT NULL
+);
+
+CREATE TABLE battle_rows (
+    id INTEGER PRIMARY KEY,
+    group_id INTEGER NOT NULL REFERENCES battle_groups (id),
+    slot INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    total INTEGER NOT NULL,
+    credit INTEGER NOT NULL,
+    result INTEGER NOT NULL,
+    fought INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (group_id, name)
+);
+
+CREATE TABLE battle_events (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    type INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    credit INTEGER NOT NULL,
+    time_ms INTEGER NOT NULL,
+    day INTEGER NOT NULL
+);
+CREATE INDEX battle_events_by_day ON battle_events (account_id, day);
+
+CREATE TABLE revenge (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    name TEXT NOT NULL,
+    credit INTEGER NOT NULL,
+    time_ms INTEGER NOT NULL,
+    back_result INTEGER NOT NULL,
+    back_credit INTEGER NOT NULL,
+    fought_back INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX revenge_by_account ON revenge (account_id, name);
+)sql",
+};
+static_assert(std::size(kMigrations) == Storage::kSchemaVersion);
+
+}  // namespace
+
+Storage::Storage(const std::filesystem::path& file, int connections) : file_(file) {
+    std::unique_ptr<Connection> first = Open();
+    first->Exec("PRAGMA journal_mode = WAL");
+    Migrate(*first);
+    pool_.push_back(std::move(first));
+    for (int i = 1; i < connections; ++i) pool_.push_back(Open());
+}
+
+Storage::~Storage() = default;
+
+std::unique_ptr<Connection> Storage::Open() {
+    auto connection = std::make_unique<Connection>(file_);
+    // Money tables: a committed credit survives a power cut.
+    connection->Exec("PRAGMA synchronous = FULL");
+    connection->Exec("PRAGMA foreign_keys = ON");
+    return connection;
+}
+
+void Storage::Migrate(Connection& connection) {
+    Transaction transaction(connection, Transaction::Kind::Write);
+    int version = 0;
+    {
+        Query query = connection.Prepare("PRAGMA user_version");
+        if (query.Step()) version = int(query.Int(0));
+    }
+    if (version > kSchemaVersion) {
+        throw SqliteError("the database " + file_.string() + " has schema version " + std::to_string(version) +
+                          ", newer than this server's " + std::to_string(kSchemaVersion));
+    }
+    for (; version < kSchemaVersion; ++version) connection.Exec(kMigrations[version]);
+    connection.Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    transaction.Commit();
+}
+
+Storage::Lease Storage::Acquire() {
+    std::unique_lock lock(poolMutex_);
+    poolReady_.wait(lock, [this] { return !pool_.empty(); });
+    std::unique_ptr<Connection> connection = std::move(pool_.back());
+    pool_.pop_back();
+    return Lease(*this, std::move(connection));
+}
+
+Storage::Lease::~Lease() {
+    if (!connection_) return;
+    {
+        std::lock_guard lock(storage_->poolMutex_);
+        storage_->pool_.push_back(std::move(connection_));
+    }
+    storage_->poolReady_.notify_one();
+}
+
+}  // namespace refserver
