@@ -1,0 +1,153 @@
+#include "ServerTestSupport.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace servertest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantle-server-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+const std::filesystem::path& DevCerts() {
+    static TempDir dir;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        std::string command = std::string("'") + VANTLE_SOURCE_DIR + "/server/make-dev-certs.sh' '" +
+                              (dir.Path() / "certs").string() + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("make-dev-certs.sh failed");
+    });
+    static const std::filesystem::path certs = dir.Path() / "certs";
+    return certs;
+}
+
+refserver::ServerConfig TestConfig(const std::filesystem::path& dir) {
+    refserver::ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 0;
+    config.threads = 8;
+    config.certFile = DevCerts() / "server.pem";
+    config.keyFile = DevCerts() / "server.key";
+    config.caFile = DevCerts() / "ca.pem";
+    config.KEY = kKey;
+    config.IV = kIv;
+    config.database = dir / "server.db";
+    config.logRequests = false;
+    config.remoteConfigFile = std::filesystem::path(VANTLE_SOURCE_DIR) / "server/android_config.json";
+    config.randomSeed = 20240131;
+    config.economy.battle.robChance = 0.0;
+    config.economy.dayUtcOffsetMinutes = 0;
+    return config;
+}
+
+std::string PathOf(OPERATION op) { return std::string(ThirdInnerSdk::OperationPath(op)); }
+
+MoneyCheck CheckMoney(refserver::Storage& storage) {
+    refserver::Storage::Lease db = storage.Acquire();
+    MoneyCheck check;
+    refserver::Query query = db->Prepare(
+        "SELECT a.balance, (SELECT ifnull(sum(amount), 0) FROM ledger l WHERE l.account_id = a.id) FROM accounts a");
+    while (query.Step()) {
+        int64_t balance = query.Int(0), ledger = query.Int(1);
+        check.balanceSum += balance;
+        check.ledgerSum += ledger;
+        if (balance != ledger) ++check.mismatchedAccounts;
+        if (balance < 0) ++check.negativeBalances;
+    }
+    return check;
+}
+
+int64_t CountRows(refserver::Storage& storage, const std::string& table) {
+    refserver::Storage::Lease db = storage.Acquire();
+    refserver::Query query = db->Prepare(("SELECT count(*) FROM " + table).c_str());
+    return query.Step() ? query.Int(0) : -1;
+}
+
+ServiceHarness::ServiceHarness(std::function<void(refserver::Economy&)> tune) {
+    economy.dayUtcOffsetMinutes = 0;
+    economy.battle.robChance = 0.0;
+    if (tune) tune(economy);
+    storage = std::make_unique<refserver::Storage>(dir.Path() / "server.db", 2);
+    random = std::make_unique<refserver::Random>(424242);
+    service = std::make_unique<refserver::Service>(*storage, economy, *random, [this] { return nowMs.load(); }, false);
+}
+
+HttpPackage ServiceHarness::CallText(const std::string& path, const std::string& plain, const std::string& token) {
+    return service->Handle(path, token, plain).package;
+}
+
+std::string ServiceHarness::Start(const std::string& uuid) {
+    ThirdInnerSdk::PostUserInfo user;
+    user.uuid = uuid;
+    user.location = "CN";
+    user.product = 1;
+    user.version = 100;
+    HttpPackage reply = Call(OPERATION::START_USER_ACCOUNT, user, "");
+    if (!reply.IsSuccess()) throw std::runtime_error("account start failed: " + reply.msg);
+    return DataOf<ThirdInnerSdk::UserAccountSettings>(reply).token;
+}
+
+RunningServer::RunningServer(std::function<void(refserver::ServerConfig&)> tune) : config(TestConfig(dir.Path())) {
+    if (tune) tune(config);
+    server = std::make_unique<refserver::BackendServer>(config);
+    std::string error;
+    if (!server->Open(&error)) throw std::runtime_error("the server did not open: " + error);
+    server->RunInBackground();
+}
+
+RunningServer::~RunningServer() { server->Stop(); }
+
+TestClient::TestClient(int port) : http("127.0.0.1", port) {
+    http.set_ca_cert_path((DevCerts() / "ca.pem").c_str());
+    http.enable_server_certificate_verification(true);
+    http.set_connection_timeout(10);
+    http.set_read_timeout(20);
+    http.set_keep_alive(true);
+}
+
+TestClient::Reply TestClient::Post(const std::string& path, const std::string& plain) {
+    std::optional<std::string> body = ThirdInnerSdk::AesUtil::encryptWithAES(kKey, kIv, plain);
+    return PostRaw(path, body.value_or(""));
+}
+
+TestClient::Reply TestClient::PostRaw(const std::string& path, const std::string& body) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    httplib::Headers headers = {{"token", token}, {"salt", ""}, {"User-Agent", "Android Client"}};
+    auto result = http.Post(("/api/app/fc/" + path + "?" + std::to_string(ms.count())).c_str(), headers, body,
+                            "application/json;charset=utf-8");
+    Reply reply;
+    if (!result) return reply;
+    reply.httpStatus = result->status;
+    reply.body = result->body;
+    if (std::optional<std::string> plain = ThirdInnerSdk::AesUtil::decryptWithAES(kKey, kIv, result->body)) {
+        reply.package = ThirdInnerSdk::ParseRecord<HttpPackage>(*plain);
+    }
+    return reply;
+}
+
+std::string TestClient::Start(const std::string& uuid) {
+    ThirdInnerSdk::PostUserInfo user;
+    user.uuid = uuid;
+    user.location = "CN";
+    user.product = 1;
+    user.version = 100;
+    Reply reply = Call(OPERATION::START_USER_ACCOUNT, user);
+    if (!reply.package || !reply.package->IsSuccess()) throw std::runtime_error("account start failed");
+    token = DataOf<ThirdInnerSdk::UserAccountSettings>(*reply.package).token;
+    return token;
+}
+
+}  // namespace servertest
