@@ -52,7 +52,7 @@ struct Economy {
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8443;  // 0 = any free port
-    int threads = 16;
+    int threads = 32;
     int keepAliveMaxCount = 100;
     int keepAliveTimeoutS = 5;
     std::size_t maxBodyBytes = 16384;
