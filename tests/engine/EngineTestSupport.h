@@ -22,11 +22,17 @@ struct Journal {
     }
 };
 
+// What a Recorder writes down: everything, only the lifecycle (no Start/Update/LateUpdate), or nothing.
+enum class Notices { All, Lifecycle, None };
+
 // Records "<label>.<Notification>"; the optional actions let a test change the tree from inside a callback.
 class Recorder : public engine::Component {
 public:
     Recorder(Journal& journal, std::string label, bool frameNotices = true)
-        : journal_(journal), label_(std::move(label)), frameNotices_(frameNotices) {}
+        : Recorder(journal, std::move(label), frameNotices ? Notices::All : Notices::Lifecycle) {}
+    Recorder(Journal& journal, std::string label, Notices notices)
+        : journal_(journal), label_(std::move(label)), frameNotices_(notices == Notices::All),
+          lifecycleNotices_(notices != Notices::None) {}
 
     std::function<void(Recorder&)> onStart;
     std::function<void(Recorder&)> onUpdate;
@@ -35,8 +41,8 @@ public:
     const std::string& Label() const { return label_; }
 
 protected:
-    void Awake() override { journal_.Add(label_ + ".Awake"); }
-    void OnEnable() override { journal_.Add(label_ + ".OnEnable"); }
+    void Awake() override { Note(".Awake"); }
+    void OnEnable() override { Note(".OnEnable"); }
     void Start() override {
         if (frameNotices_) journal_.Add(label_ + ".Start");
         Run(onStart);
@@ -49,15 +55,18 @@ protected:
         if (frameNotices_) journal_.Add(label_ + ".LateUpdate");
         Run(onLateUpdate);
     }
-    void OnDisable() override { journal_.Add(label_ + ".OnDisable"); }
+    void OnDisable() override { Note(".OnDisable"); }
     void OnDestroy() override {
-        journal_.Add(label_ + ".OnDestroy");
+        Note(".OnDestroy");
         Run(onDestroy);
     }
-    void OnApplicationPause(bool paused) override { journal_.Add(label_ + (paused ? ".Pause" : ".Resume")); }
-    void OnApplicationQuit() override { journal_.Add(label_ + ".Quit"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? ".Pause" : ".Resume"); }
+    void OnApplicationQuit() override { Note(".Quit"); }
 
 private:
+    void Note(const char* what) {
+        if (lifecycleNotices_) journal_.Add(label_ + what);
+    }
     // A copy runs, so an action may replace or clear itself.
     void Run(const std::function<void(Recorder&)>& action) {
         if (!action) return;
@@ -68,6 +77,7 @@ private:
     Journal& journal_;
     std::string label_;
     bool frameNotices_;
+    bool lifecycleNotices_;
 };
 
 constexpr float kDt = 1.0f / 60.0f;
