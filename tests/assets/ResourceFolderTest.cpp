@@ -138,8 +138,9 @@ void ExpectPicture(const Picture& p) {
     EXPECT_EQ(png.height, p.height) << file;
 }
 
-// The pictures the game's layouts are built around, at the sizes they are laid out for (190 px cells).
-TEST(ResourceFolder, HasTheBoardPicturesAtTheirLayoutSizes) {
+// The pictures the game's layouts are built around, at the sizes they are laid out for (190 px cells,
+// a 1080 × 1920 screen), and the five combo banners in order.
+TEST(ResourceFolder, HasTheGamePicturesAtTheirLayoutSizes) {
     std::vector<Picture> expected;
     for (int n = 1; n <= 11; ++n) {
         expected.push_back({"Textures/brick_" + std::to_string(n), 190, 190});
@@ -152,6 +153,10 @@ TEST(ResourceFolder, HasTheBoardPicturesAtTheirLayoutSizes) {
     }
     expected.push_back({"Textures/brick_mask", 190, 190});
     expected.push_back({"Textures/board", 1010, 1010});
+    for (int n = 1; n <= 5; ++n) expected.push_back({"Textures/combo_" + std::to_string(n), 640, 220});
+    expected.push_back({"Textures/bg_game", 1080, 1920});
+    expected.push_back({"Textures/bg_home", 1080, 1920});
+    expected.push_back({"Textures/hand", 180, 220});
     for (const Picture& p : expected) ExpectPicture(p);
 }
 

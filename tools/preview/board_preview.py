@@ -63,7 +63,7 @@ def main():
         if sides["left"] and sides["bottom"]: put("outline_left_bottom", left - BAND, top + CELL)
         if sides["right"] and sides["bottom"]: put("outline_right_bottom", left + CELL, top + CELL)
     hand_left, hand_top = cell_top_left(1, 2)
-    put("hand", hand_left + CELL // 2 - 44, hand_top + CELL // 2 - 8)
+    put("hand", hand_left + CELL // 2 - 56, hand_top + CELL // 2 - 6)
     args.append(out)
     subprocess.run(args, check=True)
 
