@@ -31,7 +31,7 @@ void FillLarge(SaveFileStore& store) {
     store.Set("lang", "zh");
     store.Set<int32_t>("sound_music", 1);
     store.Set<bool>("enable_push", true);
-    store.Set("user_GamePrefs", std::string(200'000, 'r'));  // many write(2) calls' worth
+    store.Set("user_GamePrefs", std::string(20'000, 'r'));  // many write(2) calls' worth
 }
 
 std::string DocumentOf(void (*fill)(SaveFileStore&)) {

@@ -111,6 +111,14 @@ TEST_F(JsonHelperTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(log.Count(LogLevel::Warning, ""), 0u);
 }
 
+TEST_F(JsonHelperTest, NlohmannsOwnConversionsUseTheSameMapping) {
+    nlohmann::ordered_json ordered = Inner{4, std::nullopt};
+    EXPECT_EQ(ordered.dump(), R"({"n":4,"label":null})");
+    nlohmann::json sorted = nlohmann::json::parse(R"({"label":"x","n":"wrong","other":1})");
+    EXPECT_EQ(sorted.get<Inner>(), (Inner{0, "x"}));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"n\" of Inner"), 1u);
+}
+
 TEST_F(JsonHelperTest, FloatsSurviveTheirShortestText) {
     for (float value : {0.1f, 0.8f, 1.0f / 3.0f, 1e-30f, 16777217.0f, -0.0f, 3.4028235e38f, 1.17549435e-38f}) {
         Sample sample;
@@ -276,11 +284,14 @@ TEST_F(JsonHelperTest, EveryRequestStampsTheLocalTime) {
     EXPECT_EQ(JsonHelper::cachesActiveTime().count(JsonHelper::CacheKey<Inner>("not json")), 1u);
 }
 
-// Two texts {"n":a} and {"n":b} whose keys collide, asked as A and B.
+// Two texts {"n":a} and {"n":b} whose keys collide, asked as A and B. The known pair was found by the search
+// below, which runs only where type names hash differently (another compiler's mangling).
 template <class A, class B>
-std::pair<std::string, std::string> CollidingTexts() {
-    std::unordered_map<uint32_t, int> seen;
+std::pair<std::string, std::string> CollidingTexts(int knownA, int knownB) {
     auto text = [](int i) { return "{\"n\":" + std::to_string(i) + "}"; };
+    if (JsonHelper::CacheKey<A>(text(knownA)) == JsonHelper::CacheKey<B>(text(knownB)))
+        return {text(knownA), text(knownB)};
+    std::unordered_map<uint32_t, int> seen;
     for (int i = 0; i < 4'000'000; ++i) {
         std::string candidate = text(i);
         if (auto hit = seen.find(JsonHelper::CacheKey<B>(candidate)); hit != seen.end())
@@ -291,7 +302,7 @@ std::pair<std::string, std::string> CollidingTexts() {
 }
 
 TEST_F(JsonHelperTest, CollidingKeysOfTwoTextsNeverHandBackTheOtherTextsObject) {
-    auto [textA, textB] = CollidingTexts<Inner, Inner>();
+    auto [textA, textB] = CollidingTexts<Inner, Inner>(3759, 872034);
     ASSERT_FALSE(textA.empty());
     ASSERT_NE(textA, textB);
     ASSERT_EQ(JsonHelper::CacheKey<Inner>(textA), JsonHelper::CacheKey<Inner>(textB));
@@ -311,7 +322,7 @@ TEST_F(JsonHelperTest, CollidingKeysOfTwoTextsNeverHandBackTheOtherTextsObject) 
 // Where a bare key would make the second request an invalid cast (the key holds an object of another type),
 // the request gets an object of its own type parsed from its own text.
 TEST_F(JsonHelperTest, AKeyHoldingAnotherTypesObjectIsNoInvalidCast) {
-    auto [textA, textB] = CollidingTexts<Inner, OtherInner>();
+    auto [textA, textB] = CollidingTexts<Inner, OtherInner>(256864, 289916);
     ASSERT_FALSE(textA.empty());
     ASSERT_EQ(JsonHelper::CacheKey<Inner>(textA), JsonHelper::CacheKey<OtherInner>(textB));
 

@@ -185,6 +185,7 @@ TEST_F(SaveFileStoreTest, AFileThatCannotBeParsedIsKeptAsideAndTheStoreStartsFre
         "",
         R"([{"Key":"lang","Value":"zh"}])",  // JSON, but not the document
         "42",
+        std::string(100'000, '['),  // deep enough to overflow a recursive parser
     };
     for (const std::string& corrupt : cases) {
         TempFolder own;
@@ -195,12 +196,12 @@ TEST_F(SaveFileStoreTest, AFileThatCannotBeParsedIsKeptAsideAndTheStoreStartsFre
         SaveFileStore store(path);
         EXPECT_FALSE(store.Init());
         std::vector<fs::path> kept = FilesStartingWith(own.path, "prefsData.txt.corrupt-");
-        ASSERT_EQ(kept.size(), 1u) << corrupt;
+        ASSERT_EQ(kept.size(), 1u) << corrupt.substr(0, 40);
         EXPECT_EQ(ReadText(kept[0]), corrupt);
         EXPECT_EQ(ReadText(path), kEmptyDocument);
         EXPECT_EQ(ModeOf(path), AtomicFile::PrivateMode);
         EXPECT_FALSE(store.HasKey("lang"));
-        ASSERT_EQ(log.Count(LogLevel::Error, ""), 1u) << corrupt;
+        ASSERT_EQ(log.Count(LogLevel::Error, ""), 1u) << corrupt.substr(0, 40);
         EXPECT_EQ(log.Count(LogLevel::Error, path.string() + " cannot be parsed"), 1u);
         EXPECT_EQ(log.Count(LogLevel::Error, "kept it as " + kept[0].string()), 1u);
     }
