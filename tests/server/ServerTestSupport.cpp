@@ -116,6 +116,7 @@ TestClient::TestClient(int port) : http("127.0.0.1", port) {
     http.set_connection_timeout(10);
     http.set_read_timeout(20);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
 }
 
 TestClient::Reply TestClient::Post(const std::string& path, const std::string& plain) {
