@@ -35,6 +35,7 @@ public:
     // with the empty document. A file that cannot be read or parsed is kept aside under a new name, logged, and
     // the store starts empty; entries of the wrong shape are left out with a warning (the file as read is kept
     // aside too). Returns false when something had to be set aside or the file could not be created.
+    // Before Init the store is empty: gets give their defaults, sets are dropped by Init, Save is refused.
     bool Init();
     bool IsInitialised() const { return initialised_; }
     // The file Init read (empty before the first Init of the game's store).

@@ -133,6 +133,10 @@ TEST_F(SaveFileStoreTest, EveryTypeReadsBackAfterASave) {
     // Each type has its own keys.
     EXPECT_EQ(next.Get<int32_t>("text", -1), -1);
     EXPECT_EQ(next.Get<std::string>("min", "none"), "none");
+
+    next.DeleteKey("min");
+    EXPECT_FALSE(next.HasKey("min"));
+    EXPECT_EQ(next.Get<int32_t>("min", 5), 5);
 }
 
 TEST_F(SaveFileStoreTest, ThePrefixedRecordKeyIsItsOwnKey) {
