@@ -2,15 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "util/AtomicFile.h"
 #include "util/GameUtil.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
 #include <fstream>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <unistd.h>
 
 namespace {
 
@@ -62,28 +61,6 @@ bool IsHardwareAddress(const std::string& text) {
     if (text.size() != 17 || text == "00:00:00:00:00:00") return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i % 3 == 2 ? text[i] != ':' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
-// Write to a temporary file, flush it to disk, rename it over the old one: never half a file.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, content.data(), content.size()) == ssize_t(content.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk too.
-    int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
@@ -160,7 +137,8 @@ std::string DesktopDeviceHelper::GetAdvertisingId() {
     if (!stored.empty()) engine::Log::Warning("DeviceHelper: advertising id file is damaged, making a new id");
     // Kept for the run even when it cannot be stored, so the game sees one id.
     advertisingId_ = GameUtil::GetUUID();
-    if (!WriteFileAtomically(file, advertisingId_ + "\n"))
-        engine::Log::Warning("DeviceHelper: cannot store the advertising id in " + file.string());
+    std::string error;
+    if (!AtomicFile::Write(file, advertisingId_ + "\n", AtomicFile::PrivateMode, &error))
+        engine::Log::Warning("DeviceHelper: cannot store the advertising id in " + file.string() + ": " + error);
     return advertisingId_;
 }
