@@ -31,9 +31,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-}  // namespace
-
-PictureJob LoadJob(const std::filesystem::path& manifest, std::size_t index, std::optional<std::size_t> row) {
+PictureJob ReadJob(const std::filesystem::path& manifest, std::size_t index, std::optional<std::size_t> row) {
     const std::string where = manifest.filename().string();
     std::ifstream in(manifest);
     if (!in) throw std::runtime_error("cannot open " + manifest.string());
@@ -78,6 +76,18 @@ PictureJob LoadJob(const std::filesystem::path& manifest, std::size_t index, std
     job.vars["height"] = std::to_string(job.height);
     job.vars["name"] = job.name;
     return job;
+}
+
+}  // namespace
+
+PictureJob LoadJob(const std::filesystem::path& manifest, std::size_t index, std::optional<std::size_t> row) {
+    try {
+        return ReadJob(manifest, index, row);
+    } catch (const nlohmann::json::exception& e) {
+        // A missing key or a wrong type: name the manifest and the picture, not only the library's words.
+        throw std::runtime_error(manifest.filename().string() + ": pictures[" + std::to_string(index) +
+                                 "]: " + e.what());
+    }
 }
 
 }  // namespace art

@@ -56,7 +56,8 @@ std::string ApplyFilter(const std::string& value, std::string_view filter, const
     const std::string_view name = parts[0];
     auto want = [&](std::size_t args) {
         if (parts.size() != args + 1) {
-            throw std::runtime_error("filter '" + std::string(name) + "' takes " + std::to_string(args) + " argument(s)");
+            throw std::runtime_error("filter '" + std::string(name) + "' takes " + std::to_string(args) +
+                                     " argument(s)");
         }
     };
     if (name == "lighten" || name == "darken") {

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
-        (void)nlohmann::json::parse(text);
+        [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         std::fprintf(stderr, "vantle_jsoncopy: %s: %s\n", source.c_str(), e.what());
         return EXIT_FAILURE;

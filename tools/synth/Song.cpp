@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,17 +12,20 @@ namespace synth {
 
 namespace {
 
-int PitchClass(char letter) {
-    switch (letter) {
-        case 'C': return 0;
-        case 'D': return 2;
-        case 'E': return 4;
-        case 'F': return 5;
-        case 'G': return 7;
-        case 'A': return 9;
-        case 'B': return 11;
-        default: return -1;
+// Reads a note letter and an optional sharp or flat from the start of `text`: semitones above C (−1..12), or
+// nothing when `text` does not start with a note letter. `used` is the number of characters read.
+std::optional<int> PitchClass(std::string_view text, std::size_t& used) {
+    static constexpr std::string_view kLetters = "C D EF G A B";  // letter at its semitone
+    if (text.empty() || text[0] == ' ') return std::nullopt;
+    const std::size_t letter = kLetters.find(text[0]);
+    if (letter == std::string_view::npos) return std::nullopt;
+    int pc = static_cast<int>(letter);
+    used = 1;
+    if (text.size() > 1 && (text[1] == '#' || text[1] == 'b')) {
+        pc += text[1] == '#' ? 1 : -1;
+        used = 2;
     }
+    return pc;
 }
 
 double ParseNumber(std::string_view text, const std::string& where) {
@@ -35,35 +39,34 @@ double ParseNumber(std::string_view text, const std::string& where) {
 
 // "C5", "F#4", "Bb3" → MIDI (C4 = 60).
 int ParseNote(std::string_view text, const std::string& where) {
-    if (text.size() < 2 || PitchClass(text[0]) < 0) throw std::runtime_error(where + "not a note: '" + std::string(text) + "'");
-    int pc = PitchClass(text[0]);
-    std::size_t at = 1;
-    if (text[at] == '#') { ++pc; ++at; }
-    else if (text[at] == 'b') { --pc; ++at; }
+    std::size_t at = 0;
+    const std::optional<int> pc = PitchClass(text, at);
+    if (!pc) throw std::runtime_error(where + "not a note: '" + std::string(text) + "'");
     int octave = 0;
     const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), octave);
     if (ec != std::errc() || end != text.data() + text.size() || octave < 0 || octave > 8) {
         throw std::runtime_error(where + "not a note: '" + std::string(text) + "'");
     }
-    return 12 * (octave + 1) + pc;
+    return 12 * (octave + 1) + *pc;
 }
 
 void ParseChord(std::string_view text, Bar& bar, const std::string& where) {
-    if (text.empty() || PitchClass(text[0]) < 0) throw std::runtime_error(where + "not a chord: '" + std::string(text) + "'");
-    int pc = PitchClass(text[0]);
-    std::size_t at = 1;
-    if (at < text.size() && text[at] == '#') { ++pc; ++at; }
-    else if (at < text.size() && text[at] == 'b') { --pc; ++at; }
+    std::size_t at = 0;
+    const std::optional<int> pc = PitchClass(text, at);
+    if (!pc) throw std::runtime_error(where + "not a chord: '" + std::string(text) + "'");
     const std::string_view quality = text.substr(at);
-    struct Kind { std::string_view name; std::vector<int> intervals; };
+    struct Kind {
+        std::string_view name;
+        std::vector<int> intervals;
+    };
     static const Kind kinds[] = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},
-        {"m7", {0, 3, 7, 10}},    {"6", {0, 4, 7, 9}},       {"m6", {0, 3, 7, 9}},     {"sus2", {0, 2, 7}},
-        {"sus4", {0, 5, 7}},      {"7sus4", {0, 5, 7, 10}},  {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}},
+        {"", {0, 4, 7}},       {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},    {"maj7", {0, 4, 7, 11}},
+        {"m7", {0, 3, 7, 10}}, {"6", {0, 4, 7, 9}},      {"m6", {0, 3, 7, 9}},    {"sus2", {0, 2, 7}},
+        {"sus4", {0, 5, 7}},   {"7sus4", {0, 5, 7, 10}}, {"add9", {0, 4, 7, 14}}, {"madd9", {0, 3, 7, 14}},
     };
     for (const Kind& k : kinds) {
         if (k.name == quality) {
-            bar.root = 48 + ((pc % 12) + 12) % 12;  // root in octave 3
+            bar.root = 48 + ((*pc % 12) + 12) % 12;  // root in octave 3
             bar.intervals = k.intervals;
             return;
         }
@@ -123,7 +126,8 @@ Song ParseSong(std::string_view text, std::string_view source) {
             std::string token;
             while (words >> token) {
                 const auto slash = token.find('/');
-                if (slash == std::string::npos) throw std::runtime_error(where + "want NOTE/BEATS, got '" + token + "'");
+                if (slash == std::string::npos)
+                    throw std::runtime_error(where + "want NOTE/BEATS, got '" + token + "'");
                 MelodyNote note;
                 note.beat = beat;
                 note.beats = ParseNumber(std::string_view(token).substr(slash + 1), where);

@@ -110,7 +110,8 @@ void AddTone(Track& track, const Tone& tone) {
         if (tone.decay > 0) body *= std::exp(-t / tone.decay);
         double bell = 0;
         for (const Partial& p : tone.partials) {
-            if (p.ratio * freq < 0.45 * kRate) bell += p.gain * std::exp(-t / p.decay) * std::sin(kTwoPi * p.ratio * phase);
+            if (p.ratio * freq < 0.45 * kRate)
+                bell += p.gain * std::exp(-t / p.decay) * std::sin(kTwoPi * p.ratio * phase);
         }
 
         bool inside = false;
@@ -137,8 +138,9 @@ void AddNoise(Track& track, const Noise& noise, std::uint32_t seed) {
         const double white = static_cast<double>(state) / 2147483648.0 - 1.0;
         const double t = static_cast<double>(i) / kRate;
         const double x = noise.length > 0 ? t / noise.length : 1.0;
-        const double cutoff = noise.lowpassEndHz > 0 ? noise.lowpassHz * std::pow(noise.lowpassEndHz / noise.lowpassHz, x)
-                                                     : noise.lowpassHz;
+        const double cutoff = noise.lowpassEndHz > 0
+                                  ? noise.lowpassHz * std::pow(noise.lowpassEndHz / noise.lowpassHz, x)
+                                  : noise.lowpassHz;
         low += (1.0 - std::exp(-kTwoPi * cutoff / kRate)) * (white - low);
         double out = low;
         if (hpCoef > 0) {

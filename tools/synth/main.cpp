@@ -30,16 +30,21 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--list") {
-                for (std::string_view name : synth::EffectNames()) std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+                for (std::string_view name : synth::EffectNames())
+                    std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
                 std::printf("bgm\n");
                 return EXIT_SUCCESS;
             }
             if (i + 1 >= argc) return Usage();
             const std::string value = argv[++i];
-            if (arg == "--sound") sound = value;
-            else if (arg == "--out") out = value;
-            else if (arg == "--score") score = value;
-            else return Usage();
+            if (arg == "--sound")
+                sound = value;
+            else if (arg == "--out")
+                out = value;
+            else if (arg == "--score")
+                score = value;
+            else
+                return Usage();
         }
         if (sound.empty() || out.empty()) return Usage();
 
