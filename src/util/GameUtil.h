@@ -91,7 +91,7 @@ struct GameUtil {
 
     // Component-wise product.
     static engine::Vector2 ScaleVector(engine::Vector2 origin, engine::Vector2 scale);
-    // The whole screen: (0, 0, screen width, screen height) in pixels.
+    // The whole screen: (0, 0, screen width, screen height) in design pixels. Main thread only.
     static engine::Rect GetSafeArea();
     // Always 1.
     static float GetScaleFactor();
