@@ -1,43 +1,69 @@
-// Vantle Puzzle: opens the portrait window and runs until the player quits.
+// Vantle Puzzle: reads the command line, opens the portrait window (or runs headless) and runs the game loop.
+#include "app/CommandLine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Host.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
-int main(int, char**) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "vantle-puzzle: cannot open a window (%s); is there a display? Use --headless to run without one.\n",
-                     SDL_GetError());
+namespace {
+
+constexpr const char* kProgram = "vantle-puzzle";
+constexpr SDL_Color kCanvasColor{250, 236, 210, 255};   // the warm page the game is drawn on
+constexpr engine::Color kLetterboxColor{0.15f, 0.12f, 0.10f, 1.0f};
+
+// The log of this run goes to the data folder; the previous run's is kept beside it.
+void OpenLogFile() {
+    const std::filesystem::path log = engine::Paths::DataDir() / "vantle-puzzle.log";
+    std::error_code error;
+    if (std::filesystem::exists(log, error)) std::filesystem::rename(log, log.string() + ".1", error);
+    if (!engine::Log::OpenFile(log)) engine::Log::Warning("cannot write the log file " + log.string());
+}
+
+// Until the first scene draws itself, the game shows its empty design-sized page inside the letterbox.
+void DrawCanvas(engine::Engine& engine) {
+    static bool failed = false;
+    SDL_Renderer* renderer = engine.Renderer();
+    if (!renderer || failed) return;
+    const SDL_Rect page{0, 0, engine::kDesignWidth, engine::kDesignHeight};
+    if (SDL_SetRenderDrawColor(renderer, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a) != 0 ||
+        SDL_RenderFillRect(renderer, &page) != 0) {
+        engine::Log::Error(std::string("cannot draw the page: ") + SDL_GetError());
+        failed = true;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLineResult parsed = ParseCommandLine(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s: %s\n\n%s", kProgram, parsed.error.c_str(), CommandLineUsage(kProgram).c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(CommandLineUsage(kProgram).c_str(), stdout);
+        return 0;
+    }
+
+    engine::HostOptions options = parsed.options.host;
+    options.letterboxColor = kLetterboxColor;
+    if (!options.dataDir.empty()) engine::Paths::SetOverride(options.dataDir);
+    OpenLogFile();
+
+    engine::Host host(options);
+    if (!host.Open()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, host.LastError().c_str());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Vantle Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                          SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        std::fprintf(stderr, "vantle-puzzle: cannot open a window (%s)\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_RenderSetLogicalSize(renderer, 1080, 1920);
-    bool running = true;
-    while (running) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 100)) {
-            do {
-                if (event.type == SDL_QUIT) running = false;
-            } while (SDL_PollEvent(&event));
-        }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_Rect design{0, 0, 1080, 1920};
-        SDL_SetRenderDrawColor(renderer, 250, 236, 210, 255);
-        SDL_RenderFillRect(renderer, &design);
-        SDL_RenderPresent(renderer);
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    engine::Engine& engine = host.GetEngine();
+    engine.AddFrameHook(engine::FramePhase::Render, [&engine] { DrawCanvas(engine); });
+    const int status = host.Run();
+    engine::Log::CloseFile();
+    return status;
 }

@@ -1,0 +1,139 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+// Applies an option's value (empty for a flag); returns an error text, or "" when it was fine.
+using Apply = std::function<std::string(CommandLine&, std::string_view value)>;
+
+struct Option {
+    std::string_view name;   // "--seed"
+    std::string_view value;  // "N" for an option with a value, "" for a flag
+    std::string_view help;
+    Apply apply;
+};
+
+bool ParseUnsigned(std::string_view text, std::uint64_t& out) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        {"--help", "", "show this help and exit",
+         [](CommandLine& line, std::string_view) {
+             line.help = true;
+             return std::string();
+         }},
+        {"--headless", "", "run without a window, stepping frames of --dt as fast as possible",
+         [](CommandLine& line, std::string_view) {
+             line.host.headless = true;
+             return std::string();
+         }},
+        {"--seed", "N", "seed of the random generator (a whole number); default: a new one each run",
+         [](CommandLine& line, std::string_view value) {
+             std::uint64_t seed = 0;
+             if (!ParseUnsigned(value, seed))
+                 return "a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max());
+             line.host.seed = seed;
+             return std::string();
+         }},
+        {"--dt", "SECONDS", "frame time of headless runs, above 0 and at most 1 (default 0.0166667)",
+         [](CommandLine& line, std::string_view value) {
+             double seconds = 0.0;
+             if (!ParseSeconds(value, seconds) || seconds <= 0.0 || seconds > 1.0)
+                 return std::string("a number of seconds above 0 and at most 1");
+             line.host.fixedDelta = static_cast<float>(seconds);
+             return std::string();
+         }},
+        {"--data-dir", "DIR", "keep the save file, settings and log in DIR instead of the XDG folders",
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty()) return std::string("a folder");
+             line.host.dataDir = std::filesystem::path(std::string(value));
+             return std::string();
+         }},
+        {"--quit-after", "SECONDS", "begin quitting after this many seconds (of frame time, when headless)",
+         [](CommandLine& line, std::string_view value) {
+             double seconds = 0.0;
+             if (!ParseSeconds(value, seconds) || seconds < 0.0)
+                 return std::string("a number of seconds, 0 or more");
+             line.host.quitAfter = seconds;
+             return std::string();
+         }},
+    };
+    return options;
+}
+
+const Option* FindOption(std::string_view name) {
+    if (name == "-h") name = "--help";
+    for (const Option& option : Options())
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+CommandLineResult Fail(std::string error) {
+    CommandLineResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLineResult result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') return Fail("unexpected argument '" + std::string(arg) + "'");
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const Option* option = FindOption(name);
+        if (!option) return Fail("unknown option '" + std::string(name) + "'");
+
+        std::string_view value;
+        if (option->value.empty()) {
+            if (equals != std::string_view::npos) return Fail("option '" + std::string(option->name) + "' takes no value");
+        } else if (equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return Fail("option '" + std::string(option->name) + "' needs a value (" + std::string(option->value) + ")");
+        }
+
+        if (const std::string problem = option->apply(result.options, value); !problem.empty())
+            return Fail("bad value '" + std::string(value) + "' for " + std::string(option->name) + ": expected " + problem);
+    }
+    result.ok = true;
+    return result;
+}
+
+CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseCommandLine(args);
+}
+
+std::string CommandLineUsage(std::string_view program) {
+    std::string usage = "usage: " + std::string(program) + " [options]\n\noptions:\n";
+    for (const Option& option : Options()) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.value.empty()) left += " " + std::string(option.value);
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "  ";
+        usage += left + std::string(option.help) + "\n";
+    }
+    return usage;
+}

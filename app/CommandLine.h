@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line. Every option is one row of the table in CommandLine.cpp (name, value, help, how to
+// apply it); the usage text is made from the same table.
+
+#include "engine/core/Host.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLine {
+    engine::HostOptions host;
+    bool help = false;
+};
+
+struct CommandLineResult {
+    bool ok = false;
+    CommandLine options;
+    std::string error;  // what was wrong, when !ok
+};
+
+// Parses the arguments after the program name. "--name value" and "--name=value" are both accepted;
+// an unknown option, a missing value or a bad value gives !ok with an error naming it.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+CommandLineResult ParseCommandLine(int argc, const char* const* argv);
+
+// The usage text, one line per option.
+std::string CommandLineUsage(std::string_view program);

@@ -1,0 +1,322 @@
+#include "engine/core/Host.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr int kIdleWaitMs = 250;          // longest sleep while nothing moves (keeps the clocks roughly current)
+constexpr double kMaxFrameDelta = 1.0 / 3;  // a long stall (a drag of the window, a debugger) counts as this much
+constexpr int kMinWindowWidth = 180;
+constexpr int kMinWindowHeight = 320;
+
+std::uint64_t FreshSeed() {
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return ((std::uint64_t{device()} << 32) | device()) ^ now;
+}
+
+std::string SdlError() {
+    const char* error = SDL_GetError();
+    return error && *error ? error : "unknown SDL error";
+}
+
+}  // namespace
+
+// SDL events the host has taken off the queue while waiting, to hand over at the next Input phase.
+struct Host::Events {
+    std::vector<SDL_Event> pending;
+};
+
+Host::Host(HostOptions options) : options_(std::move(options)), events_(std::make_unique<Events>()) {
+    if (!std::isfinite(options_.fixedDelta) || options_.fixedDelta <= 0.0f || options_.fixedDelta > 1.0f) {
+        Log::Warning("frame delta " + std::to_string(options_.fixedDelta) + " s is not usable; using 1/60 s");
+        options_.fixedDelta = 1.0f / 60.0f;
+    }
+    if (options_.windowWidth <= 0 || options_.windowHeight <= 0) {
+        options_.windowWidth = 540;
+        options_.windowHeight = 960;
+    }
+    if (!options_.dataDir.empty()) Paths::SetOverride(options_.dataDir);
+    seed_ = options_.seed ? *options_.seed : FreshSeed();
+    engine_ = std::make_unique<Engine>(EngineOptions{seed_});
+    engine_->SetRenderingEnabled(options_.render);
+}
+
+Host::~Host() {
+    engine_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (canvas_) SDL_FreeSurface(canvas_);
+    if (initFlags_) SDL_QuitSubSystem(initFlags_);
+}
+
+bool Host::Open() {
+    if (open_) return true;
+    if (options_.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            error_ = "cannot start SDL events (" + SdlError() + ")";
+            return false;
+        }
+        initFlags_ = SDL_INIT_EVENTS;
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas_) {
+            error_ = "cannot make the drawing canvas (" + SdlError() + ")";
+            return false;
+        }
+        renderer_ = SDL_CreateSoftwareRenderer(canvas_);
+        if (!renderer_) {
+            error_ = "cannot make the software renderer (" + SdlError() + ")";
+            return false;
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error_ = "cannot open a window (" + SdlError() + "); is there a display? Use --headless to run without one.";
+            return false;
+        }
+        initFlags_ = SDL_INIT_VIDEO;
+        // Without a display SDL quietly falls back to drivers that show nothing; only take those when asked for.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(requested && *requested)) {
+            error_ = "cannot open a window: no display found (DISPLAY and WAYLAND_DISPLAY are not usable). "
+                     "Use --headless to run without one.";
+            return false;
+        }
+        if (!SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear")) Log::Warning("smooth scaling is not available");
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.windowWidth, options_.windowHeight, SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            error_ = "cannot open a window (" + SdlError() + ")";
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) {
+            Log::Warning("no accelerated renderer (" + SdlError() + "); drawing in software");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer_) {
+            error_ = "cannot make a renderer for the window (" + SdlError() + ")";
+            return false;
+        }
+        // The design is drawn at 1080 × 1920 and scaled to the window with bars; pointer events arrive scaled back.
+        if (SDL_RenderSetLogicalSize(renderer_, kDesignWidth, kDesignHeight) != 0) {
+            error_ = "cannot scale the design to the window (" + SdlError() + ")";
+            return false;
+        }
+    }
+
+    const Uint32 wakeType = SDL_RegisterEvents(1);
+    if (wakeType == static_cast<Uint32>(-1)) {
+        Log::Warning("no SDL event left for waking the loop; it wakes on its own timer instead");
+        wakeEventType_ = 0;
+    } else {
+        wakeEventType_ = wakeType;
+    }
+
+    HostLink link;
+    link.pumpEvents = [this] { PumpEvents(); };
+    link.beginRender = [this] { BeginRender(); };
+    link.endRender = [this] { EndRender(); };
+    if (wakeEventType_ != 0) {
+        link.wake = [type = wakeEventType_] {
+            SDL_Event wake{};
+            wake.type = type;
+            // Best effort: if the queue is full the loop still wakes on its idle timer.
+            (void)SDL_PushEvent(&wake);
+        };
+    }
+    link.renderer = renderer_;
+    link.screenSize = {kDesignWidth, kDesignHeight};
+    engine_->AttachHost(std::move(link));
+    open_ = true;
+    Log::Info(std::string(options_.headless ? "headless" : "windowed") + " host open, random seed " +
+              std::to_string(seed_));
+    return true;
+}
+
+// ---- Events ----------------------------------------------------------------------------------------------------
+
+void Host::PumpEvents() {
+    std::vector<SDL_Event> pending;
+    pending.swap(events_->pending);
+    for (const SDL_Event& event : pending) Dispatch(&event);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Dispatch(&event);
+}
+
+void Host::Dispatch(const void* sdlEvent) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (wakeEventType_ != 0 && event.type == wakeEventType_) return;
+    Engine& engine = *engine_;
+    engine.onSdlEvent.Invoke(event);
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            engine.BeginQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            appBackground_ = true;
+            UpdateBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            appBackground_ = false;
+            UpdateBackground();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    engine.NotifyApplicationFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    engine.NotifyApplicationFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    break;
+                default:
+                    break;
+            }
+            UpdateBackground();
+            engine.KeepAnimating();  // exposed, resized or moved: draw again
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyEvent key;
+            key.key = event.key.keysym.sym;
+            key.scancode = event.key.keysym.scancode;
+            key.down = event.type == SDL_KEYDOWN;
+            key.repeat = event.key.repeat != 0;
+            key.modifiers = event.key.keysym.mod;
+            engine.onKey.Invoke(key);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            // With a logical size set, SDL has already turned window pixels into design pixels.
+            PointerEvent pointer;
+            int x = 0, y = 0;
+            if (event.type == SDL_MOUSEMOTION) {
+                pointer.action = PointerAction::Move;
+                x = event.motion.x;
+                y = event.motion.y;
+                pointer.timestampMs = event.motion.timestamp;
+            } else {
+                pointer.action = event.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up;
+                pointer.button = event.button.button;
+                x = event.button.x;
+                y = event.button.y;
+                pointer.timestampMs = event.button.timestamp;
+            }
+            pointer.screenPosition = {static_cast<float>(x), static_cast<float>(y)};
+            pointer.position = {static_cast<float>(x), static_cast<float>(kDesignHeight - y)};
+            engine.onPointer.Invoke(pointer);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Host::UpdateBackground() { engine_->NotifyApplicationPause(minimized_ || !focused_ || appBackground_); }
+
+// ---- Rendering -------------------------------------------------------------------------------------------------
+
+void Host::BeginRender() {
+    if (!renderer_) return;
+    const Color& c = options_.letterboxColor;
+    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    if (SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a)) != 0 ||
+        SDL_RenderClear(renderer_) != 0) {
+        if (!renderErrorLogged_) Log::Error("cannot clear the frame (" + SdlError() + ")");
+        renderErrorLogged_ = true;
+    }
+}
+
+void Host::EndRender() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+// ---- Loops -----------------------------------------------------------------------------------------------------
+
+void Host::Step() { engine_->Step(options_.fixedDelta); }
+
+void Host::RunFrames(int count) {
+    for (int i = 0; i < count && !engine_->IsQuitting(); ++i) Step();
+}
+
+void Host::RunFor(double seconds) {
+    if (!(seconds > 0.0)) return;
+    RunFrames(static_cast<int>(std::ceil(seconds / options_.fixedDelta - 1e-6)));
+}
+
+bool Host::QuitAfterPassed() {
+    if (!options_.quitAfter || engine_->UnscaledTime() < *options_.quitAfter) return false;
+    engine_->BeginQuit();
+    return true;
+}
+
+int Host::Run() {
+    if (!open_ && !Open()) {
+        Log::Error(error_);
+        return 1;
+    }
+    if (!options_.headless) return RunWindowed();
+    while (!engine_->IsQuitting()) {
+        Step();
+        QuitAfterPassed();
+    }
+    return 0;
+}
+
+int Host::RunWindowed() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    double frameStart = now();
+    float delta = options_.fixedDelta;
+    while (!engine_->IsQuitting()) {
+        engine_->Step(delta);
+        if (QuitAfterPassed() || engine_->IsQuitting()) break;
+
+        if (!engine_->WantsNextFrame()) {
+            // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
+            int timeoutMs = kIdleWaitMs;
+            if (options_.quitAfter) {
+                const double left = *options_.quitAfter - engine_->UnscaledTime();
+                timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
+            }
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) events_->pending.push_back(event);
+        }
+        const double frameSeconds = 1.0 / std::max(1, engine_->TargetFrameRate());
+        const double spent = now() - frameStart;
+        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
+        const double next = now();
+        delta = static_cast<float>(std::clamp(next - frameStart, 0.0, kMaxFrameDelta));
+        frameStart = next;
+    }
+    return 0;
+}
+
+}  // namespace engine

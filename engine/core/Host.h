@@ -1,0 +1,107 @@
+#pragma once
+// The host runs an Engine: in a resizable portrait window, or headless on a software canvas of the design size.
+//
+//   engine::HostOptions options;
+//   options.headless = true;
+//   options.seed = 7;
+//   engine::Host host(options);
+//   if (!host.Open()) { /* host.LastError() says why */ }
+//   host.RunFrames(60);   // or RunFor(seconds), Step(), Run()
+//
+// Both modes poll SDL events in the Input phase and draw in the Render phase with Renderer(): the host clears to
+// the letterbox colour, the Render hooks draw in design pixels (1080 × 1920, y down), and the host presents.
+// The windowed loop sleeps while nothing moves (see Engine::WantsNextFrame) and caps the frame rate.
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace engine {
+
+inline constexpr int kDesignWidth = 1080;
+inline constexpr int kDesignHeight = 1920;
+
+struct HostOptions {
+    bool headless = false;
+    float fixedDelta = 1.0f / 60.0f;        // seconds per frame of Step(), RunFrames(), RunFor() and headless Run()
+    std::optional<std::uint64_t> seed;      // none: a fresh seed per run (logged, so a run can be replayed)
+    std::filesystem::path dataDir;          // moves the config and data folders (Paths::SetOverride); empty: XDG
+    std::optional<double> quitAfter;        // Run() begins quitting after this many seconds of real engine time
+    int windowWidth = 540;                  // the window's first size; the design is scaled to fit and letterboxed
+    int windowHeight = 960;
+    std::string title = "Vantle Puzzle";
+    Color letterboxColor = Color::Black();  // what the Render phase clears to
+    bool render = true;                     // false: skip the Render phase (long headless runs that never draw)
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options = {});
+    // Frees the engine first (its components may own renderer resources), then the renderer and the window.
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Starts SDL and makes the window (or the headless canvas) and the renderer. False with LastError() when it
+    // cannot; without a display the windowed mode fails here.
+    bool Open();
+    bool IsOpen() const { return open_; }
+    const std::string& LastError() const { return error_; }
+
+    Engine& GetEngine() { return *engine_; }
+    const HostOptions& Options() const { return options_; }
+    // The seed the engine's generator started from.
+    std::uint64_t Seed() const { return seed_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Window* Window() const { return window_; }
+    // The headless drawing surface (ARGB8888, design size); nullptr in windowed mode.
+    SDL_Surface* Canvas() const { return canvas_; }
+
+    // One frame of options.fixedDelta.
+    void Step();
+    // Frames of options.fixedDelta; stops early once the engine is quitting.
+    void RunFrames(int count);
+    // Enough frames of options.fixedDelta to cover `seconds`; stops early once the engine is quitting.
+    void RunFor(double seconds);
+    // The main loop: until the engine quits (SDL_QUIT, Engine::BeginQuit) or options.quitAfter has passed.
+    // Headless it steps options.fixedDelta as fast as it can; windowed it steps real time. Returns the exit status.
+    int Run();
+
+private:
+    struct Events;
+
+    void PumpEvents();
+    void Dispatch(const void* sdlEvent);
+    void UpdateBackground();
+    void BeginRender();
+    void EndRender();
+    bool QuitAfterPassed();
+    int RunWindowed();
+
+    HostOptions options_;
+    std::uint64_t seed_ = 0;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Events> events_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* canvas_ = nullptr;
+    std::uint32_t initFlags_ = 0;
+    std::uint32_t wakeEventType_ = 0;
+    bool open_ = false;
+    bool minimized_ = false;
+    bool focused_ = true;
+    bool appBackground_ = false;
+    bool renderErrorLogged_ = false;
+    std::string error_;
+};
+
+}  // namespace engine

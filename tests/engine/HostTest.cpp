@@ -1,0 +1,231 @@
+// The host: fixed-step headless frames, the canvas it draws on, SDL events turned into engine events,
+// background notices from window events, quit-after, and the refusal to open a window without a display.
+#include "EngineTestSupport.h"
+
+#include "engine/core/Host.h"
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+using enginetest::Journal;
+using enginetest::Notices;
+using enginetest::Recorder;
+
+engine::HostOptions Headless(float dt = 0.05f) {
+    engine::HostOptions options;
+    options.headless = true;
+    options.fixedDelta = dt;
+    options.seed = 9;
+    return options;
+}
+
+Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    return reinterpret_cast<const Uint32*>(row)[x];
+}
+
+// Holds a texture of the host's renderer, as sprites and texts will.
+class TextureOwner : public engine::Component {
+public:
+    ~TextureOwner() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+    }
+
+protected:
+    void Awake() override {
+        texture_ = SDL_CreateTexture(GetEngine().Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    }
+
+private:
+    SDL_Texture* texture_ = nullptr;
+};
+
+struct HostTest : ::testing::Test {
+    void SetUp() override {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+};
+
+TEST_F(HostTest, HeadlessHostStepsFixedFramesAndDrawsOnItsCanvas) {
+    engine::HostOptions options = Headless(0.05f);
+    options.letterboxColor = engine::Color::FromBytes(200, 0, 0);
+    engine::Host host(options);
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    engine::Engine& engine = host.GetEngine();
+    SDL_Surface* canvas = host.Canvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->w, engine::kDesignWidth);
+    EXPECT_EQ(canvas->h, engine::kDesignHeight);
+    EXPECT_EQ(engine.Renderer(), host.Renderer());
+    engine.CreateNode("sprite")->AddComponent<TextureOwner>();
+
+    int renders = 0;
+    engine.AddFrameHook(engine::FramePhase::Render, [&] {
+        ++renders;
+        const SDL_Rect corner{0, 0, 10, 10};
+        SDL_SetRenderDrawColor(engine.Renderer(), 0, 0, 255, 255);
+        SDL_RenderFillRect(engine.Renderer(), &corner);
+    });
+    host.RunFrames(3);
+    EXPECT_EQ(engine.FrameCount(), 3u);
+    EXPECT_NEAR(engine.Time(), 0.15, 1e-6);
+    host.RunFor(1.0);
+    EXPECT_EQ(engine.FrameCount(), 23u) << "1 s of 0.05 s frames is 20 frames";
+    EXPECT_EQ(renders, 23);
+    EXPECT_EQ(PixelAt(canvas, 5, 5), SDL_MapRGBA(canvas->format, 0, 0, 255, 255));
+    EXPECT_EQ(PixelAt(canvas, 540, 960), SDL_MapRGBA(canvas->format, 200, 0, 0, 255)) << "cleared to the letterbox";
+
+    engine::Random expected(9);
+    EXPECT_EQ(host.Seed(), 9u);
+    EXPECT_EQ(engine.GetRandom().NextU32(), expected.NextU32());
+}
+
+TEST_F(HostTest, SdlEventsArriveAsEngineEventsInTheInputPhase) {
+    engine::Host host(Headless());
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    engine::Engine& engine = host.GetEngine();
+    std::optional<engine::KeyEvent> key;
+    std::optional<engine::PointerEvent> pointer;
+    std::string phases;
+    int rawEvents = 0;
+    engine.onKey.Subscribe([&](const engine::KeyEvent& event) {
+        key = event;
+        phases += std::string(engine::FramePhaseName(engine.Phase())) + " ";
+    });
+    engine.onPointer.Subscribe([&](const engine::PointerEvent& event) {
+        pointer = event;
+        phases += std::string(engine::FramePhaseName(engine.Phase())) + " ";
+    });
+    engine.onSdlEvent.Subscribe([&](const SDL_Event&) { ++rawEvents; });
+
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 100;
+    event.button.y = 1820;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    engine.Wake();  // the wake event itself is not passed on
+    host.Step();
+
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->key, SDLK_ESCAPE);
+    EXPECT_TRUE(key->down);
+    ASSERT_TRUE(pointer.has_value());
+    EXPECT_EQ(pointer->action, engine::PointerAction::Down);
+    EXPECT_EQ(pointer->button, SDL_BUTTON_LEFT);
+    EXPECT_EQ(pointer->screenPosition, (engine::Vector2{100, 1820}));
+    EXPECT_EQ(pointer->position, (engine::Vector2{100, 100})) << "UI space has y up from the bottom";
+    EXPECT_EQ(phases, "Input Input ");
+    EXPECT_EQ(rawEvents, 2);
+
+    event = {};
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host.Step();
+    EXPECT_TRUE(engine.IsQuitting());
+    EXPECT_EQ(host.Run(), 0) << "a quitting engine ends the loop at once";
+    EXPECT_EQ(engine.FrameCount(), 2u);
+}
+
+TEST_F(HostTest, RunQuitsAfterTheGivenTime) {
+    Journal journal;
+    engine::HostOptions options = Headless(0.1f);
+    options.quitAfter = 0.5;
+    options.render = false;
+    engine::Host host(options);
+    host.GetEngine().CreateNode("manager")->AddComponent<Recorder>(journal, "m", Notices::Lifecycle);
+    journal.Take();
+    EXPECT_EQ(host.Run(), 0);
+    EXPECT_EQ(host.GetEngine().FrameCount(), 5u);
+    EXPECT_EQ(journal.Take(), "m.Quit");
+}
+
+// A real window on SDL's dummy driver: window events become background and focus notices, and pointer
+// positions are scaled from the window to the design.
+TEST_F(HostTest, WindowEventsBecomeBackgroundNotices) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    engine::HostOptions options;
+    options.seed = 1;
+    engine::Host host(options);
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    ASSERT_NE(host.Window(), nullptr);
+    engine::Engine& engine = host.GetEngine();
+    Journal journal;
+    engine.onApplicationPause.Subscribe([&](bool paused) { journal.Add(paused ? "pause" : "resume"); });
+    engine.onApplicationFocus.Subscribe([&](bool focused) { journal.Add(focused ? "focus" : "blur"); });
+    host.Step();
+    journal.Take();
+
+    const auto send = [&](Uint8 windowEvent) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(host.Window());
+        event.window.event = windowEvent;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        host.Step();
+    };
+    send(SDL_WINDOWEVENT_MINIMIZED);
+    send(SDL_WINDOWEVENT_RESTORED);
+    send(SDL_WINDOWEVENT_FOCUS_LOST);
+    send(SDL_WINDOWEVENT_MINIMIZED);
+    send(SDL_WINDOWEVENT_RESTORED);
+    send(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(journal.Take(), "pause resume blur pause focus resume")
+        << "background while minimised or unfocused, told once per change";
+    EXPECT_FALSE(engine.IsApplicationPaused());
+
+    // The 540 × 960 window shows the design at half size: window pixels come back as design pixels.
+    std::optional<engine::PointerEvent> pointer;
+    engine.onPointer.Subscribe([&](const engine::PointerEvent& event) { pointer = event; });
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONUP;
+    click.button.windowID = SDL_GetWindowID(host.Window());
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 270;
+    click.button.y = 240;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    host.Step();
+    ASSERT_TRUE(pointer.has_value());
+    EXPECT_EQ(pointer->action, engine::PointerAction::Up);
+    EXPECT_EQ(pointer->screenPosition, (engine::Vector2{540, 480}));
+    EXPECT_EQ(pointer->position, (engine::Vector2{540, 1440}));
+}
+
+TEST_F(HostTest, WindowedModeWithoutADisplaySaysSo) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved saved[] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}};
+    for (Saved& variable : saved) {
+        if (const char* value = std::getenv(variable.name)) variable.value = value;
+        unsetenv(variable.name);
+    }
+    std::string error;
+    {
+        engine::Host host;
+        EXPECT_FALSE(host.Open());
+        error = host.LastError();
+    }
+    for (const Saved& variable : saved)
+        if (variable.value) setenv(variable.name, variable.value->c_str(), 1);
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+}  // namespace
