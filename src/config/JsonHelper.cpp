@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -88,8 +90,10 @@ std::optional<nlohmann::ordered_json> JsonHelper::Parse(const std::string& json,
         // The parser's own message quotes the text; the position is enough to find the fault.
         engine::Log::Error("JsonHelper.DeserializeObject<" + typeName + ">: not JSON (syntax error at byte " +
                            std::to_string(error.byte) + " of " + std::to_string(json.size()) + ")");
-    } catch (const std::exception& error) {
-        engine::Log::Error("JsonHelper.DeserializeObject<" + typeName + ">: " + error.what());
+    } catch (const nlohmann::ordered_json::exception& error) {
+        // A number too large for a double, and the like; the message would quote the text too.
+        engine::Log::Error("JsonHelper.DeserializeObject<" + typeName + ">: not JSON (JSON error " +
+                           std::to_string(error.id) + ")");
     }
     return std::nullopt;
 }

@@ -77,6 +77,9 @@ StoreFileOpen OpenStoreFile(const fs::path& file) {
     } catch (const nlohmann::ordered_json::parse_error& error) {
         // Never the parser's message: it quotes the file, which may hold the access token.
         return SetAside(file, "cannot be parsed (syntax error at byte " + std::to_string(error.byte) + ")");
+    } catch (const nlohmann::ordered_json::exception& error) {
+        // A number too large for a double, and the like.
+        return SetAside(file, "cannot be parsed (JSON error " + std::to_string(error.id) + ")");
     }
     if (!open.document.is_object()) {
         return SetAside(file, std::string("cannot be parsed (its top is a JSON ") + open.document.type_name() +

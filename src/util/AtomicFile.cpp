@@ -129,11 +129,14 @@ int AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& path) {
     std::string prefix = TemporaryPrefix(path);
     std::error_code code;
     int removed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path), code)) {
-        std::string name = entry.path().filename().string();
+    // Stepped with error codes: a folder that turns unreadable half-way must not throw.
+    std::filesystem::directory_iterator entry(FolderOf(path), code), end;
+    for (; !code && entry != end; entry.increment(code)) {
+        std::string name = entry->path().filename().string();
         // Write's names are the prefix and six characters from mkostemp.
+        std::error_code ignored;
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            entry.is_regular_file(code) && std::filesystem::remove(entry.path(), code)) {
+            entry->is_regular_file(ignored) && std::filesystem::remove(entry->path(), ignored)) {
             ++removed;
         }
     }

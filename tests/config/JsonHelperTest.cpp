@@ -210,6 +210,7 @@ TEST_F(JsonHelperTest, TextThatIsNotTheRecordGivesNullAndAnErrorThatDoesNotQuote
         R"(s3cret-token)",
         R"(["s3cret-token"])",
         R"("s3cret-token")",
+        R"({"token":"s3cret-token","count":1e999})",
     };
     for (const char* text : cases) {
         log.Clear();

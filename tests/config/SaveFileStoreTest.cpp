@@ -189,6 +189,7 @@ TEST_F(SaveFileStoreTest, AFileThatCannotBeParsedIsKeptAsideAndTheStoreStartsFre
         "",
         R"([{"Key":"lang","Value":"zh"}])",  // JSON, but not the document
         "42",
+        R"({"StringData":[],"IntData":[{"Key":"x","Value":1e999}]})",  // a number no double holds
         std::string(100'000, '['),  // deep enough to overflow a recursive parser
     };
     for (const std::string& corrupt : cases) {
