@@ -69,7 +69,8 @@ public:
 
     // The cache: a 32-bit key to the objects parsed for it. A key normally holds one entry; two texts (or two
     // types) whose keys collide each get an entry of their own, so no caller gets an object parsed from other
-    // text or of another type. Never cleared while the game runs.
+    // text or of another type; so there is no invalid-cast failure: a key already holding another type's
+    // object only logs a warning and the text is parsed as asked. Never cleared while the game runs.
     static const std::unordered_map<std::uint32_t, std::vector<CacheEntry>>& caches();
     // The local time of the last request for each key; written on every request, read by nothing in the game.
     static const std::unordered_map<std::uint32_t, DateTime>& cachesActiveTime();
