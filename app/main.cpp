@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -26,10 +27,9 @@ void OpenLogFile() {
 }
 
 // Until the first scene draws itself, the game shows its empty design-sized page inside the letterbox.
-void DrawCanvas(engine::Engine& engine) {
+void DrawCanvas(SDL_Renderer* renderer) {
     static bool failed = false;
-    SDL_Renderer* renderer = engine.Renderer();
-    if (!renderer || failed) return;
+    if (failed) return;
     const SDL_Rect page{0, 0, engine::kDesignWidth, engine::kDesignHeight};
     if (SDL_SetRenderDrawColor(renderer, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a) != 0 ||
         SDL_RenderFillRect(renderer, &page) != 0) {
@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, host.LastError().c_str());
         return 1;
     }
-    engine::Engine& engine = host.GetEngine();
-    engine.AddFrameHook(engine::FramePhase::Render, [&engine] { DrawCanvas(engine); });
+    host.GetEngine().AddRenderHook(DrawCanvas);
     const int status = host.Run();
     engine::Log::CloseFile();
     return status;

@@ -56,6 +56,9 @@ Engine::~Engine() {
     for (Node* root : roots) NotifyDestroyed(*root);
     scheduler_->StopAll();
     for (Node* root : roots) ReleaseHandles(*root);
+    // Free the nodes while the roots still stand, in case a destructor asks the engine something.
+    for (Node* root : roots)
+        for (auto it = root->children_.rbegin(); it != root->children_.rend(); ++it) it->reset();
     sceneRoot_.reset();
     persistentRoot_.reset();
     scheduler_.reset();
@@ -146,6 +149,16 @@ bool Engine::RemoveFrameHook(FrameHookId id) {
     const auto index = static_cast<int>(id >> kPhaseShift) - 1;
     if (index < 0 || index >= kFramePhaseCount) return false;
     return hooks_[static_cast<std::size_t>(index)].Unsubscribe(id & ((FrameHookId{1} << kPhaseShift) - 1));
+}
+
+FrameHookId Engine::AddRenderHook(std::function<void(SDL_Renderer*)> draw) {
+    if (!draw) {
+        Log::Error("AddRenderHook: empty hook");
+        return 0;
+    }
+    return AddFrameHook(FramePhase::Render, [this, draw = std::move(draw)] {
+        if (host_.renderer) draw(host_.renderer);
+    });
 }
 
 void Engine::RunHooks(FramePhase phase) { hooks_[static_cast<std::size_t>(phase)].Invoke(); }

@@ -87,6 +87,8 @@ public:
     FrameHookId AddFrameHook(FramePhase phase, std::function<void()> hook);
     // False when the id is unknown or already removed. Safe from inside any hook.
     bool RemoveFrameHook(FrameHookId id);
+    // A Render-phase hook handed the renderer (skipped while there is none); remove it with RemoveFrameHook.
+    FrameHookId AddRenderHook(std::function<void(SDL_Renderer*)> draw);
     bool InFrame() const { return inFrame_; }
     // The phase running now (meaningful while InFrame()).
     FramePhase Phase() const { return phase_; }
@@ -247,12 +249,14 @@ private:
 
 template <typename T>
 T* Engine::FindComponent(bool includeInactive) const {
+    if (!sceneRoot_ || !persistentRoot_) return nullptr;  // the engine is being torn down
     if (T* found = sceneRoot_->GetComponentInChildren<T>(includeInactive)) return found;
     return persistentRoot_->GetComponentInChildren<T>(includeInactive);
 }
 
 template <typename T>
 std::vector<T*> Engine::FindComponents(bool includeInactive) const {
+    if (!sceneRoot_ || !persistentRoot_) return {};
     std::vector<T*> found = sceneRoot_->GetComponentsInChildren<T>(includeInactive);
     std::vector<T*> persistent = persistentRoot_->GetComponentsInChildren<T>(includeInactive);
     found.insert(found.end(), persistent.begin(), persistent.end());

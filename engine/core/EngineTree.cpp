@@ -31,6 +31,7 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
 }
 
 Node* Engine::Find(std::string_view path) const {
+    if (!sceneRoot_ || !persistentRoot_) return nullptr;  // the engine is being torn down
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     if (Node* found = sceneRoot_->Find(path)) return found;
     return persistentRoot_->Find(path);

@@ -131,7 +131,9 @@ private:
     Node* TopRoot();
     Component* AttachComponent(std::unique_ptr<Component> component);
     template <typename T>
-    void Collect(bool includeInactive, bool firstOnly, std::vector<T*>& out) const;
+    void Collect(bool includeInactive, std::vector<T*>& out) const;
+    template <typename T>
+    T* FindFirst(bool includeInactive) const;
 
     Engine* engine_;
     Node* parent_ = nullptr;
@@ -182,35 +184,40 @@ std::vector<T*> Node::GetComponents() const {
 }
 
 template <typename T>
-void Node::Collect(bool includeInactive, bool firstOnly, std::vector<T*>& out) const {
+void Node::Collect(bool includeInactive, std::vector<T*>& out) const {
     if (destroying_ || (!includeInactive && !activeSelf_)) return;
     for (const auto& component : components_) {
         if (!component || component->destroying_) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) {
-            out.push_back(typed);
-            if (firstOnly) return;
-        }
+        if (auto* typed = dynamic_cast<T*>(component.get())) out.push_back(typed);
     }
-    for (const auto& child : children_) {
-        if (!child) continue;
-        child->Collect(includeInactive, firstOnly, out);
-        if (firstOnly && !out.empty()) return;
+    for (const auto& child : children_)
+        if (child) child->Collect(includeInactive, out);
+}
+
+template <typename T>
+T* Node::FindFirst(bool includeInactive) const {
+    if (destroying_ || (!includeInactive && !activeSelf_)) return nullptr;
+    for (const auto& component : components_) {
+        if (!component || component->destroying_) continue;
+        if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
     }
+    for (const auto& child : children_)
+        if (child)
+            if (T* found = child->FindFirst<T>(includeInactive)) return found;
+    return nullptr;
 }
 
 template <typename T>
 T* Node::GetComponentInChildren(bool includeInactive) const {
     if (IsBeingDestroyed() || (!includeInactive && !ActiveInHierarchy())) return nullptr;
-    std::vector<T*> found;
-    Collect(includeInactive, true, found);
-    return found.empty() ? nullptr : found.front();
+    return FindFirst<T>(includeInactive);
 }
 
 template <typename T>
 std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> found;
     if (IsBeingDestroyed() || (!includeInactive && !ActiveInHierarchy())) return found;
-    Collect(includeInactive, false, found);
+    Collect(includeInactive, found);
     return found;
 }
 

@@ -72,11 +72,11 @@ TEST_F(HostTest, HeadlessHostStepsFixedFramesAndDrawsOnItsCanvas) {
     engine.CreateNode("sprite")->AddComponent<TextureOwner>();
 
     int renders = 0;
-    engine.AddFrameHook(engine::FramePhase::Render, [&] {
+    engine.AddRenderHook([&](SDL_Renderer* renderer) {
         ++renders;
         const SDL_Rect corner{0, 0, 10, 10};
-        SDL_SetRenderDrawColor(engine.Renderer(), 0, 0, 255, 255);
-        SDL_RenderFillRect(engine.Renderer(), &corner);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_RenderFillRect(renderer, &corner);
     });
     host.RunFrames(3);
     EXPECT_EQ(engine.FrameCount(), 3u);

@@ -193,10 +193,26 @@ TEST_F(LifecycleTest, HandlesOutliveTheirEngine) {
     EXPECT_FALSE(kept);
 }
 
+// A singleton-like component that asks the engine for others while it is freed.
+class Asker : public engine::Component {
+public:
+    explicit Asker(Journal& journal) : journal_(journal) {}
+    ~Asker() override {
+        engine::Engine* engine = engine::Engine::Current();
+        journal_.Add(engine && engine->IsQuitting() && !engine->FindComponent<Recorder>() && !engine->Find("scene")
+                         ? "asked:none"
+                         : "asked:wrong");
+    }
+
+private:
+    Journal& journal_;
+};
+
 TEST_F(LifecycleTest, TearDownDisablesThenDestroysEverything) {
     const std::size_t liveBefore = engine::HandleTable::LiveCount();
     {
         engine::Engine local;
+        local.CreateNode("asker")->AddComponent<Asker>(journal);
         engine::Node* scene = local.CreateNode("scene");
         scene->AddComponent<Recorder>(journal, "s", false);
         scene->CreateChild("child")->AddComponent<Recorder>(journal, "c", false);
@@ -205,7 +221,9 @@ TEST_F(LifecycleTest, TearDownDisablesThenDestroysEverything) {
         kept->AddComponent<Recorder>(journal, "k", false);
         journal.Take();
     }
-    EXPECT_EQ(journal.Take(), "c.OnDisable s.OnDisable k.OnDisable c.OnDestroy s.OnDestroy k.OnDestroy");
+    EXPECT_EQ(journal.Take(),
+              "c.OnDisable s.OnDisable k.OnDisable c.OnDestroy s.OnDestroy k.OnDestroy asked:none")
+        << "quitting from the start of the teardown; searches answer none while objects are freed";
     EXPECT_EQ(engine::HandleTable::LiveCount(), liveBefore);
 }
 
