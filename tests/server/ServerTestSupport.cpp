@@ -11,48 +11,6 @@
 
 namespace servertest {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantle-server-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-const std::filesystem::path& DevCerts() {
-    static TempDir dir;
-    static std::once_flag made;
-    std::call_once(made, [] {
-        std::string command = std::string("'") + VANTLE_SOURCE_DIR + "/server/make-dev-certs.sh' '" +
-                              (dir.Path() / "certs").string() + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("make-dev-certs.sh failed");
-    });
-    static const std::filesystem::path certs = dir.Path() / "certs";
-    return certs;
-}
-
-refserver::ServerConfig TestConfig(const std::filesystem::path& dir) {
-    refserver::ServerConfig config;
-    config.host = "127.0.0.1";
-    config.port = 0;
-    config.threads = 8;
-    config.certFile = DevCerts() / "server.pem";
-    config.keyFile = DevCerts() / "server.key";
-    config.caFile = DevCerts() / "ca.pem";
-    config.KEY = kKey;
-    config.IV = kIv;
-    config.database = dir / "server.db";
-    config.logRequests = false;
-    config.remoteConfigFile = std::filesystem::path(VANTLE_SOURCE_DIR) / "server/android_config.json";
-    config.randomSeed = 20240131;
-    config.economy.battle.robChance = 0.0;
-    config.economy.dayUtcOffsetMinutes = 0;
-    return config;
-}
-
 std::string PathOf(OPERATION op) { return std::string(ThirdInnerSdk::OperationPath(op)); }
 
 MoneyCheck CheckMoney(refserver::Storage& storage) {
@@ -99,16 +57,6 @@ std::string ServiceHarness::Start(const std::string& uuid) {
     if (!reply.IsSuccess()) throw std::runtime_error("account start failed: " + reply.msg);
     return DataOf<ThirdInnerSdk::UserAccountSettings>(reply).token;
 }
-
-RunningServer::RunningServer(std::function<void(refserver::ServerConfig&)> tune) : config(TestConfig(dir.Path())) {
-    if (tune) tune(config);
-    server = std::make_unique<refserver::BackendServer>(config);
-    std::string error;
-    if (!server->Open(&error)) throw std::runtime_error("the server did not open: " + error);
-    server->RunInBackground();
-}
-
-RunningServer::~RunningServer() { server->Stop(); }
 
 TestClient::TestClient(int port) : http("127.0.0.1", port) {
     http.set_ca_cert_path((DevCerts() / "ca.pem").c_str());

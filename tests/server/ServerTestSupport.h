@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the server tests: temporary folders, development certificates made at test time,
-// a service on a temporary database with a clock the test moves, and a TLS client speaking the protocol.
+// Shared by the server tests: a service on a temporary database with a clock the test moves, and a TLS client
+// speaking the protocol. Temporary folders, certificates and the running server come from tests/support.
 
 #include "backend/protocol/AesUtil.h"
 #include "backend/protocol/HttpPackage.h"
@@ -10,6 +10,8 @@
 #include "server/BackendServer.h"
 #include "server/Service.h"
 #include "server/Storage.h"
+#include "support/ReferenceServer.h"
+#include "support/TestFiles.h"
 
 #include <httplib.h>
 
@@ -25,27 +27,12 @@ namespace servertest {
 using ThirdInnerSdk::HttpPackage;
 using ThirdInnerSdk::OPERATION;
 
-inline constexpr const char* kKey = "VantlePuzzle14";
-inline constexpr const char* kIv = "VantleVeskoIV016";
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// ca.pem, server.pem, server.key made once per test process by server/make-dev-certs.sh.
-const std::filesystem::path& DevCerts();
-
-// A configuration for tests: any free loopback port, a database in `dir`, quiet request logs, a fixed seed,
-// no robberies unless a test asks for them.
-refserver::ServerConfig TestConfig(const std::filesystem::path& dir);
+using testsupport::DevCerts;
+using testsupport::kIv;
+using testsupport::kKey;
+using testsupport::RunningServer;
+using testsupport::TempDir;
+using testsupport::TestConfig;
 
 // The path of an operation below "api/app/fc/".
 std::string PathOf(OPERATION op);
@@ -79,18 +66,6 @@ public:
     std::unique_ptr<refserver::Storage> storage;
     std::unique_ptr<refserver::Random> random;
     std::unique_ptr<refserver::Service> service;
-};
-
-// The whole server on loopback over TLS.
-class RunningServer {
-public:
-    explicit RunningServer(std::function<void(refserver::ServerConfig&)> tune = nullptr);
-    ~RunningServer();
-    int Port() const { return server->Port(); }
-
-    TempDir dir;
-    refserver::ServerConfig config;
-    std::unique_ptr<refserver::BackendServer> server;
 };
 
 // A player's client: TLS verified against the development CA, requests enciphered like the game's.

@@ -1,0 +1,45 @@
+#include "support/TestFiles.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+std::filesystem::path MakeCerts(const TempDir& dir) {
+    const std::filesystem::path certs = dir.Path() / "certs";
+    std::string command = std::string("'") + VANTLE_SOURCE_DIR + "/server/make-dev-certs.sh' '" + certs.string() +
+                          "' >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("make-dev-certs.sh failed");
+    return certs;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantle-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+const std::filesystem::path& DevCerts() {
+    static TempDir dir;
+    static const std::filesystem::path certs = MakeCerts(dir);
+    return certs;
+}
+
+const std::filesystem::path& OtherDevCerts() {
+    static TempDir dir;
+    static const std::filesystem::path certs = MakeCerts(dir);
+    return certs;
+}
+
+}  // namespace testsupport
