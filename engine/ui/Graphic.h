@@ -43,8 +43,9 @@ public:
     virtual float PreferredWidth() const { return -1.0f; }
     virtual float PreferredHeight() const { return -1.0f; }
 
-    // True when a point of the node's local space counts as a hit; the rectangle by default.
-    virtual bool HitTest(Vector2 localPoint) const;
+    // True when a point of the node's local space (whose rectangle is `localRect`) counts as a hit; the whole
+    // rectangle by default.
+    virtual bool HitTest(Vector2 localPoint, Rect localRect) const;
 
     // Draws the graphic; the renderer calls it with the node's placement on the screen.
     virtual void Render(RenderContext& context) = 0;

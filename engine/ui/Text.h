@@ -80,8 +80,21 @@ public:
     void Render(RenderContext& context) override;
 
 private:
+    struct Measured {
+        std::string text;
+        TextSettings settings;
+        float wrapWidth = -1.0f;
+        float scale = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        bool covered = true;
+    };
+    // Measures with the current text, settings and rectangle, reusing the last result when nothing changed.
+    const Measured& Measure() const;
+
     std::string text_;
     TextSettings settings_;
+    mutable Measured measured_;
 };
 
 }  // namespace engine

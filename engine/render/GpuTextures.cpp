@@ -1,0 +1,120 @@
+#include "engine/render/GpuTextures.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace engine {
+
+// ---- GpuTextures -----------------------------------------------------------------------------------------------
+
+GpuTextures::~GpuTextures() { Clear(); }
+
+void GpuTextures::Clear() {
+    for (auto& [id, entry] : entries_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries_.clear();
+}
+
+SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame) {
+    if (renderer != renderer_) {
+        Clear();
+        renderer_ = renderer;
+    }
+    if (auto it = entries_.find(texture.Id()); it != entries_.end()) {
+        it->second.lastUsed = frame;
+        return it->second.texture;
+    }
+    SDL_Texture* made = texture.Surface() ? SDL_CreateTextureFromSurface(renderer, texture.Surface()) : nullptr;
+    if (made) {
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    } else if (!errorLogged_) {
+        Log::Error("cannot upload the picture " + texture.Name() + ": " + SDL_GetError());
+        errorLogged_ = true;
+    }
+    entries_.emplace(texture.Id(), Entry{made, frame});
+    return made;
+}
+
+void GpuTextures::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames) {
+    if (renderer != renderer_) {
+        Clear();
+        renderer_ = renderer;
+        return;
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame - it->second.lastUsed > idleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- TextRasterCache -------------------------------------------------------------------------------------------
+
+TextRasterCache::~TextRasterCache() { Clear(); }
+
+void TextRasterCache::Clear() {
+    for (auto& [id, entry] : entries_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries_.clear();
+}
+
+const TextRasterCache::Entry& TextRasterCache::Get(SDL_Renderer* renderer, const Text& text, Vector2 rect,
+                                                   float scale, std::uint64_t frame) {
+    if (renderer != renderer_) {
+        Clear();
+        renderer_ = renderer;
+    }
+    Entry& entry = entries_[text.GetHandle().Id()];
+    entry.lastUsed = frame;
+    const bool same = entry.scale == scale && entry.rectWidth == rect.x && entry.rectHeight == rect.y &&
+                      entry.text == text.GetText() && entry.settings == text.Settings() && entry.scale > 0;
+    if (same) return entry;
+
+    entry.text = text.GetText();
+    entry.settings = text.Settings();
+    entry.rectWidth = rect.x;
+    entry.rectHeight = rect.y;
+    entry.scale = scale;
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entry.texture = nullptr;
+    ++rasterCount_;
+
+    layouter_.Layout(entry.text, entry.settings, {rect.x * scale, rect.y * scale}, scale, layout_);
+    entry.allCovered = layout_.allCovered;
+    entry.offsetX = layout_.offsetX / scale;
+    entry.offsetY = layout_.offsetY / scale;
+    entry.width = layout_.blockWidth / scale;
+    entry.height = layout_.blockHeight / scale;
+    if (SDL_Surface* surface = RasterizeText(layout_)) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_FreeSurface(surface);
+        if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        else Log::Error(std::string("cannot upload a text: ") + SDL_GetError());
+    }
+    return entry;
+}
+
+void TextRasterCache::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames) {
+    if (renderer != renderer_) {
+        Clear();
+        renderer_ = renderer;
+        return;
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame - it->second.lastUsed > idleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// The renderer's copies of textures (and rasterised texts), made on first use. Copies not drawn for a while
+// are dropped, so textures that went away free their GPU memory too. Freed before the SDL renderer.
+
+#include "engine/core/Handle.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Text.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture;
+
+class GpuTextures {
+public:
+    GpuTextures() = default;
+    ~GpuTextures();
+    GpuTextures(const GpuTextures&) = delete;
+    GpuTextures& operator=(const GpuTextures&) = delete;
+
+    // The renderer's copy of `texture` (made now if needed); nullptr when SDL cannot make one (logged once).
+    SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame);
+    // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
+    void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
+    void Clear();
+    std::size_t Count() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    SDL_Renderer* renderer_ = nullptr;
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    bool errorLogged_ = false;
+};
+
+// One rasterised text per Text component, kept while what it shows stays the same.
+class TextRasterCache {
+public:
+    struct Entry {
+        std::string text;
+        TextSettings settings;
+        float rectWidth = 0, rectHeight = 0, scale = 0;
+        SDL_Texture* texture = nullptr;
+        // Where the texture goes, relative to the rectangle's top-left, in design units.
+        float offsetX = 0, offsetY = 0, width = 0, height = 0;
+        bool allCovered = true;
+        std::uint64_t lastUsed = 0;
+    };
+
+    TextRasterCache() = default;
+    ~TextRasterCache();
+    TextRasterCache(const TextRasterCache&) = delete;
+    TextRasterCache& operator=(const TextRasterCache&) = delete;
+
+    // The entry of a text drawn in a rectangle of `rect` design units at `scale` pixels per unit, rasterised
+    // again only when the text, its settings, the rectangle or the scale changed.
+    const Entry& Get(SDL_Renderer* renderer, const Text& text, Vector2 rect, float scale, std::uint64_t frame);
+    void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
+    void Clear();
+    std::size_t Count() const { return entries_.size(); }
+    // How many times a text was rasterised (for tests and benchmarks).
+    std::uint64_t RasterCount() const { return rasterCount_; }
+
+private:
+    SDL_Renderer* renderer_ = nullptr;
+    std::unordered_map<HandleId, Entry> entries_;
+    std::uint64_t rasterCount_ = 0;
+    TextLayouter layouter_;
+    TextLayoutResult layout_;
+};
+
+}  // namespace engine

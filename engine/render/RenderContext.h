@@ -1,0 +1,73 @@
+#pragma once
+// What a graphic gets when the renderer asks it to draw: its placement on the screen and a few drawing calls
+// in the node's local space (design units, y up). Colours are multiplied by the canvas-group alpha here.
+
+#include "engine/core/Math.h"
+#include "engine/ui/Layout.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace engine {
+
+class Node;
+class Texture;
+class GpuTextures;
+class TextRasterCache;
+
+struct MeshVertex {
+    Vector2 position;  // local space
+    Vector2 uv;        // texture fraction, u to the right, v down from the top
+};
+
+class RenderContext {
+public:
+    RenderContext(SDL_Renderer* renderer, GpuTextures& textures, TextRasterCache& texts, float screenHeight,
+                  std::uint64_t frame);
+
+    SDL_Renderer* Sdl() const { return renderer_; }
+    GpuTextures& Textures() { return textures_; }
+    TextRasterCache& Texts() { return texts_; }
+    std::uint64_t Frame() const { return frame_; }
+
+    // Set by the renderer before each graphic draws.
+    void Place(const Node& node, const Affine2& toScreen, Rect localRect, float alpha, float canvasScale);
+    const Node& GetNode() const { return *node_; }
+    Rect LocalRect() const { return rect_; }
+    float GroupAlpha() const { return alpha_; }
+    // Screen pixels per design unit of the canvas (without the nodes' own scales).
+    float CanvasScale() const { return canvasScale_; }
+    // Local space → drawing pixels (origin top-left, y down).
+    const Affine2& ToDraw() const { return toDraw_; }
+
+    // A plain rectangle of the local space.
+    void FillRect(Rect local, Color color);
+    // `uv` is the part of the texture (fractions, v down) stretched over `local`.
+    void DrawTexture(const Texture& texture, Rect local, Rect uv, Color color);
+    // Triangles (three indices each); texture may be null for plain colour.
+    void DrawMesh(const Texture* texture, const MeshVertex* vertices, int vertexCount, const int* indices,
+                  int indexCount, Color color);
+    // An already-uploaded texture (text) over `local`, the whole of it.
+    void DrawSdlTexture(SDL_Texture* texture, Rect local, Color color);
+
+private:
+    void DrawQuad(SDL_Texture* texture, Rect local, Rect uv, Color color, int textureWidth, int textureHeight);
+
+    SDL_Renderer* renderer_;
+    GpuTextures& textures_;
+    TextRasterCache& texts_;
+    float screenHeight_;
+    std::uint64_t frame_;
+    const Node* node_ = nullptr;
+    Affine2 toDraw_;
+    Rect rect_;
+    float alpha_ = 1.0f;
+    float canvasScale_ = 1.0f;
+    std::vector<SDL_Vertex> scratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/render/Screenshot.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <system_error>
+
+namespace engine {
+
+SDL_Surface* ReadRendererPixels(SDL_Renderer* renderer) {
+    if (!renderer) {
+        Log::Error("screenshot: no renderer");
+        return nullptr;
+    }
+    // With a logical size SDL reads the letterboxed viewport, in window pixels.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const int width = static_cast<int>(static_cast<float>(viewport.w) * scaleX + 0.5f);
+    const int height = static_cast<int>(static_cast<float>(viewport.h) * scaleY + 0.5f);
+    if (width <= 0 || height <= 0) {
+        Log::Error("screenshot: the renderer has no output");
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error(std::string("screenshot: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+        Log::Error(std::string("screenshot: cannot read the pixels: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+bool SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& path) {
+    if (!surface) return false;
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (IMG_SavePNG(surface, path.string().c_str()) != 0) {
+        Log::Error("cannot write the screenshot " + path.string() + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SaveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& path) {
+    SDL_Surface* surface = ReadRendererPixels(renderer);
+    if (!surface) return false;
+    const bool saved = SaveSurfacePng(surface, path);
+    SDL_FreeSurface(surface);
+    if (saved) Log::Info("screenshot written to " + path.string());
+    return saved;
+}
+
+}  // namespace engine

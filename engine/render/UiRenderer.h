@@ -1,0 +1,54 @@
+#pragma once
+// Draws the UI of one engine in its Render phase: lays out, builds the draw list (see DrawList), and draws
+// each graphic and particle system with its canvas-group alpha and its mask clip. Keeps the GPU copies of
+// textures and the rasterised texts, so an unchanged frame uploads and rasterises nothing.
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/GpuTextures.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class UiSystem;
+
+class UiRenderer {
+public:
+    explicit UiRenderer(UiSystem& system);
+
+    // Draws into `renderer` (the engine's, in the Render phase). Nothing without a renderer.
+    void Render(SDL_Renderer* renderer);
+    // Writes a PNG of the next frame after the UI is drawn (before the host presents); `done` gets whether it
+    // was written.
+    void RequestScreenshot(std::filesystem::path path, std::function<void(bool)> done = {});
+    bool ScreenshotPending() const { return !screenshots_.empty(); }
+
+    const DrawList& LastDrawList() const { return drawList_; }
+    GpuTextures& Textures() { return textures_; }
+    TextRasterCache& Texts() { return texts_; }
+    // Graphics and particle systems drawn in the last frame.
+    std::size_t LastDrawCount() const { return lastDrawCount_; }
+
+private:
+    struct Screenshot {
+        std::filesystem::path path;
+        std::function<void(bool)> done;
+    };
+
+    UiSystem& system_;
+    DrawList drawList_;
+    GpuTextures textures_;
+    TextRasterCache texts_;
+    std::vector<Screenshot> screenshots_;
+    std::size_t lastDrawCount_ = 0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace engine
