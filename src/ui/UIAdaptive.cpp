@@ -1,0 +1,23 @@
+#include "ui/UIAdaptive.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "engine/ui/CanvasScaler.h"
+#include "ui/ScreenCutout.h"
+
+namespace UI {
+
+[[maybe_unused]] static const auto& kUIAdaptiveType = engine::RegisterComponent<UIAdaptive>("UIAdaptive")
+                                                          .Field("standard_width", &UIAdaptive::standard_width)
+                                                          .Field("standard_height", &UIAdaptive::standard_height);
+
+void UIAdaptive::Adapt() {
+    const engine::Vector2 screen = ScreenCutout::ScreenSize();
+    device_width = screen.x;
+    device_height = screen.y;
+    const float standardAspect = standard_width / standard_height;
+    const float deviceAspect = device_height > 0.0f ? device_width / device_height : standardAspect;
+    if (deviceAspect < standardAspect) adjustor = standardAspect / deviceAspect;
+    if (auto* scaler = GetComponent<engine::CanvasScaler>()) scaler->SetMatchWidthOrHeight(adjustor == 0.0f ? 1.0f : 0.0f);
+}
+
+}  // namespace UI

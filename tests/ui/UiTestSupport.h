@@ -1,0 +1,50 @@
+#pragma once
+// Shared by the UI framework's tests: a headless host whose singletons, bus listeners and reported screen start
+// fresh, and small helpers to look at what the player would see.
+
+#include "engine/core/Engine.h"
+#include "engine/core/Host.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/ScreenCutout.h"
+#include "util/Loom.h"
+#include "util/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace uitest {
+
+// A fixture base: an open headless host, nothing left over from an earlier test.
+class HeadlessTest : public ::testing::Test {
+protected:
+    HeadlessTest() {
+        ResetAllSingletonsForTests();
+        Loom::ResetForTests();
+        UI::ScreenCutout::SetSafeArea(std::nullopt);
+        engine::HostOptions options;
+        options.headless = true;
+        options.seed = 1;
+        host_.emplace(options);
+        opened_ = host_->Open();
+    }
+    ~HeadlessTest() override {
+        ResetAllSingletonsForTests();
+        host_.reset();
+        Loom::ResetForTests();
+        UI::ScreenCutout::SetSafeArea(std::nullopt);
+    }
+    void SetUp() override { ASSERT_TRUE(opened_) << host_->LastError(); }
+
+    engine::Host& Host() { return *host_; }
+    engine::Engine& Engine() { return host_->GetEngine(); }
+    // Lays the UI out as if the screen had `width` × `height` pixels.
+    void SetScreen(float width, float height) { engine::UiSystem::Of(Engine()).SetScreenSize({width, height}); }
+    void Frames(int count) { host_->RunFrames(count); }
+
+private:
+    std::optional<engine::Host> host_;
+    bool opened_ = false;
+};
+
+}  // namespace uitest
