@@ -114,6 +114,12 @@ bool TemplateValue<std::shared_ptr<const AudioClip>>::Read(const nlohmann::json&
         out.reset();
         return true;
     }
+    if (in.is_object()) {  // a copy hands the very clip over
+        auto shared = reader.SharedObject(in);
+        if (!shared) return false;
+        out = std::static_pointer_cast<const AudioClip>(shared);
+        return true;
+    }
     if (!in.is_string()) return false;
     const auto path = in.get<std::string>();
     out = Resources::Load<AudioClip>(path);
@@ -122,9 +128,10 @@ bool TemplateValue<std::shared_ptr<const AudioClip>>::Read(const nlohmann::json&
 }
 
 nlohmann::json TemplateValue<std::shared_ptr<const AudioClip>>::Write(const std::shared_ptr<const AudioClip>& value,
-                                                                      TemplateWriter&) {
+                                                                      TemplateWriter& writer) {
     if (!value) return nullptr;
-    return value->Path();
+    nlohmann::json shared = writer.ShareObject(value);
+    return shared.is_null() ? nlohmann::json(value->Path()) : shared;
 }
 
 }  // namespace engine

@@ -63,7 +63,7 @@ struct ResourceKind<AudioClip> {
 template <>
 struct TemplateValue<std::shared_ptr<const AudioClip>> {
     static bool Read(const nlohmann::json& in, std::shared_ptr<const AudioClip>& out, TemplateReader& reader);
-    static nlohmann::json Write(const std::shared_ptr<const AudioClip>& value, TemplateWriter&);
+    static nlohmann::json Write(const std::shared_ptr<const AudioClip>& value, TemplateWriter& writer);
 };
 
 namespace detail {

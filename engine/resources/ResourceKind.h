@@ -9,7 +9,8 @@
 //       static std::shared_ptr<const Sprite> Decode(std::shared_ptr<const Bytes> bytes, const std::string& path);
 //   };
 //
-// An empty extension ("") tries the path as it is.
+// An empty extension ("") tries the path as it is. Loaded objects are shared by every caller for the whole run,
+// hence const.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 template <typename T>
 struct ResourceKind;  // specialise for each loadable type
+
 
 // Raw bytes: "<path>.bytes", "<path>.bin", then the path as it is ("Data/Lang", "Data/notes.txt").
 template <>

@@ -102,6 +102,11 @@ public:
         }
         return {{"$ref", nlohmann::json(std::vector<std::size_t>(steps.rbegin(), steps.rend()))}};
     }
+    nlohmann::json ShareObject(std::shared_ptr<const void> object) override {
+        if (!object) return nullptr;
+        table_.objects.push_back(std::move(object));
+        return {{"$obj", table_.objects.size() - 1}};
+    }
 
 private:
     detail::CloneTable& table_;

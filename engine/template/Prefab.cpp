@@ -18,6 +18,12 @@ bool TemplateValue<std::shared_ptr<const Template>>::Read(const nlohmann::json& 
         out.reset();
         return true;
     }
+    if (in.is_object()) {  // a copy hands the very template over
+        auto shared = reader.SharedObject(in);
+        if (!shared) return false;
+        out = std::static_pointer_cast<const Template>(shared);
+        return true;
+    }
     if (!in.is_string()) return false;
     const auto path = in.get<std::string>();
     auto loaded = Resources::Load<Template>(path);
@@ -30,9 +36,10 @@ bool TemplateValue<std::shared_ptr<const Template>>::Read(const nlohmann::json& 
 }
 
 nlohmann::json TemplateValue<std::shared_ptr<const Template>>::Write(const std::shared_ptr<const Template>& value,
-                                                                     TemplateWriter&) {
+                                                                     TemplateWriter& writer) {
     if (!value) return nullptr;
-    return value->Source();
+    nlohmann::json shared = writer.ShareObject(value);
+    return shared.is_null() ? nlohmann::json(value->Source()) : shared;
 }
 
 bool TemplateValue<Prefab>::Read(const nlohmann::json& in, Prefab& out, TemplateReader& reader) {
@@ -54,7 +61,8 @@ bool TemplateValue<Prefab>::Read(const nlohmann::json& in, Prefab& out, Template
 
 nlohmann::json TemplateValue<Prefab>::Write(const Prefab& value, TemplateWriter& writer) {
     if (Node* node = value.GetNode()) return writer.NodeRef(node);
-    if (const auto& templ = value.GetTemplate()) return nlohmann::json{{"template", templ->Source()}};
+    if (const auto& templ = value.GetTemplate())
+        return nlohmann::json{{"template", TemplateValue<std::shared_ptr<const Template>>::Write(templ, writer)}};
     return nullptr;
 }
 

@@ -37,7 +37,7 @@ private:
 template <>
 struct TemplateValue<std::shared_ptr<const Template>> {
     static bool Read(const nlohmann::json& in, std::shared_ptr<const Template>& out, TemplateReader& reader);
-    static nlohmann::json Write(const std::shared_ptr<const Template>& value, TemplateWriter&);
+    static nlohmann::json Write(const std::shared_ptr<const Template>& value, TemplateWriter& writer);
 };
 
 template <>

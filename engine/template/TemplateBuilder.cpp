@@ -90,6 +90,15 @@ public:
                      std::string(message));
     }
 
+    std::shared_ptr<const void> SharedObject(const nlohmann::json& token) override {
+        if (!builder_.cloneTable_ || !token.is_object()) return nullptr;
+        auto obj = token.find("$obj");
+        if (obj == token.end() || !obj->is_number_unsigned()) return nullptr;
+        const auto index = obj->get<std::size_t>();
+        const auto& objects = builder_.cloneTable_->objects;
+        return index < objects.size() ? objects[index] : nullptr;
+    }
+
 private:
     Node* ResolveCopy(const nlohmann::json& reference) {
         if (reference.is_object()) {

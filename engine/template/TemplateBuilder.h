@@ -22,6 +22,7 @@ struct BuildScope;
 // root); outside it they name one of these nodes ({"$ext": k}).
 struct CloneTable {
     std::vector<Handle<Node>> external;
+    std::vector<std::shared_ptr<const void>> objects;  // {"$obj": k}: shared objects passed as they are
 };
 }  // namespace detail
 

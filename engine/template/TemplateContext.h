@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ public:
 
     // A warning naming the source and the current node.
     virtual void Warn(std::string_view message) = 0;
+
+    // The object a copy passed along with TemplateWriter::ShareObject, or nullptr (always, outside copies).
+    virtual std::shared_ptr<const void> SharedObject(const nlohmann::json& token) {
+        (void)token;
+        return nullptr;
+    }
 };
 
 class TemplateWriter {
@@ -62,6 +69,12 @@ public:
     virtual const Node& Root() const = 0;
     // How a reference to `node` is written (null for none, or for a node this writer cannot name).
     virtual nlohmann::json NodeRef(const Node* node) = 0;
+    // Copies of node trees can hand a shared object (a sprite made by code, a controller) to the copy as it is:
+    // answers a token for TemplateReader::SharedObject, or null when this writer writes files.
+    virtual nlohmann::json ShareObject(std::shared_ptr<const void> object) {
+        (void)object;
+        return nullptr;
+    }
 
     // How a reference to a component is written: its node, and its index among the T on that node.
     template <typename T>

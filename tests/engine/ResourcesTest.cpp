@@ -5,8 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/resources/SpriteResource.h"
 #include "engine/template/Template.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,6 +89,29 @@ TEST_F(ResourcesTest, BrokenTemplatesAreErrors) {
     EXPECT_EQ(Resources::Load<engine::Template>("View/List"), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "template \"View/Broken\" is not valid JSON"), 1u);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "template \"View/List\" must be a JSON object"), 1u);
+}
+
+TEST_F(ResourcesTest, SpritesAreDecodedPicturesNamedAfterTheirPath) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 19, 7, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 30, 30, 255));
+    std::filesystem::create_directories(res.Root() / "Textures");
+    ASSERT_EQ(IMG_SavePNG(surface, (res.Root() / "Textures/brick_7.png").string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    res.Write("Textures/broken.png", "not a picture");
+
+    std::shared_ptr<const engine::Sprite> sprite = Resources::Load<engine::Sprite>("Textures/brick_7");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->name, "brick_7");
+    EXPECT_EQ(sprite->Width(), 19.0f);
+    EXPECT_EQ(sprite->Height(), 7.0f);
+    EXPECT_EQ(engine::SpriteResourcePath(*sprite), "Textures/brick_7");
+    EXPECT_EQ(Resources::Load<engine::Sprite>("Textures/brick_7"), sprite);
+
+    engine::LogCapture log;
+    EXPECT_EQ(Resources::Load<engine::Sprite>("Textures/broken"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "cannot decode the picture broken"), 1u);
+    EXPECT_EQ(Resources::Load<engine::Sprite>("Textures/none"), nullptr);
 }
 
 TEST_F(ResourcesTest, PathsThatLeaveTheFolderAreRefused) {

@@ -8,6 +8,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Instantiate.h"
 #include "engine/template/Prefab.h"
+#include "engine/resources/SpriteResource.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ public:
     std::vector<int> steps;
     bool flag = false;
     int kind = 0;  // declared as "type": it lives in "props"
+    std::shared_ptr<const engine::Sprite> sprite;
     int setCalls = 0;
 
     int Level() const { return level_; }
@@ -78,6 +80,7 @@ void RegisterTestTypes() {
         .Field("steps", &Widget::steps)
         .Field("flag", &Widget::flag)
         .Field("type", &Widget::kind)
+        .Field("sprite", &Widget::sprite)
         .Property("level", &Widget::Level, &Widget::SetLevel);
     engine::RegisterComponent<BigWidget>("TestBigWidget").Base<Widget>().Field("extra", &BigWidget::extra);
     engine::RegisterComponent<Holder>("TestHolder")
@@ -342,6 +345,8 @@ TEST_F(TemplateTest, CopiesOfNodeTreesRemapInnerReferencesAndKeepOuterOnes) {
     holder->widget = engine::HandleOf(secondCell->GetComponents<Widget>()[1]);
     holder->items.push_back(engine::HandleOf(outside));
     original->AddComponent<Unregistered>();
+    auto solid = engine::Sprite::FromTexture(engine::Texture::MakeSolid(4, 4, engine::Color::White(), "solid"));
+    secondCell->GetComponent<Widget>()->sprite = solid;
 
     engine::Node* parent = engine.CreateNode("Field");
     engine::LogCapture log;
@@ -370,6 +375,7 @@ TEST_F(TemplateTest, CopiesOfNodeTreesRemapInnerReferencesAndKeepOuterOnes) {
     EXPECT_EQ(two->label, "two");
     EXPECT_EQ(two->Level(), 3);
     EXPECT_FALSE(two->Enabled()) << "a disabled component stays disabled";
+    EXPECT_EQ(two->sprite, solid) << "a sprite made by code is handed to the copy as it is";
 
     copy->SetActive(true);
     two->label = "changed";
