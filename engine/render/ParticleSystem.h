@@ -77,8 +77,8 @@ public:
     void SetStartColor(Color color) { settings_.startColor = color; }
 
     // The picture of every particle; a plain square without one.
-    const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    const std::shared_ptr<const Sprite>& GetSprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<const Sprite> sprite) { sprite_ = std::move(sprite); }
 
     // The renderer's sorting (what the game's particle layers set).
     const std::string& SortingLayerName() const { return sortingLayerName_; }
@@ -113,7 +113,7 @@ private:
     float Pick(RandomRange range);
 
     ParticleSettings settings_;
-    std::shared_ptr<Sprite> sprite_;
+    std::shared_ptr<const Sprite> sprite_;
     std::string sortingLayerName_ = "Default";
     int sortingOrder_ = 0;
     std::vector<Particle> particles_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 namespace engine {
@@ -110,6 +111,10 @@ std::shared_ptr<Sprite> LoadSpriteFromFile(const std::filesystem::path& path) {
 
 std::shared_ptr<Sprite> LoadSpriteFromMemory(const void* data, std::size_t size, std::string name) {
     EnsureImageFormats();
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        Log::Error("the picture " + name + " is too large");
+        return nullptr;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!surface) {

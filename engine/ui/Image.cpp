@@ -81,7 +81,7 @@ void Image::Render(RenderContext& context) {
     const Color color = Multiply(GetColor(), Tint());
     if (color.a * context.GroupAlpha() <= 0.0f) return;
     Rect rect = context.LocalRect();
-    const std::shared_ptr<Sprite>& sprite = ActiveSprite();
+    const std::shared_ptr<const Sprite>& sprite = ActiveSprite();
     const bool hasPicture = sprite && sprite->texture && sprite->texture->Width() > 0;
     const Texture* texture = nullptr;
     Rect uv{0, 0, 1, 1};
@@ -96,10 +96,13 @@ void Image::Render(RenderContext& context) {
         else context.FillRect(local, color);
     };
 
-    if (type_ == ImageType::Sliced && hasPicture && sprite->HasBorder()) {
+    if (type_ == ImageType::Sliced && hasPicture && (border_.IsSet() || sprite->HasBorder())) {
         // Nine pieces: corners keep their size (shrunk together when the rectangle is too small).
-        float left = sprite->borderLeft, right = sprite->borderRight;
-        float bottom = sprite->borderBottom, top = sprite->borderTop;
+        const SliceBorder border = border_.IsSet() ? border_
+                                                   : SliceBorder{sprite->borderLeft, sprite->borderBottom,
+                                                                 sprite->borderRight, sprite->borderTop};
+        float left = border.left, right = border.right;
+        float bottom = border.bottom, top = border.top;
         const float fitX = left + right > rect.width && left + right > 0 ? rect.width / (left + right) : 1.0f;
         const float fitY = bottom + top > rect.height && bottom + top > 0 ? rect.height / (bottom + top) : 1.0f;
         const float xs[4] = {rect.xMin(), rect.xMin() + left * fitX, rect.xMax() - right * fitX, rect.xMax()};

@@ -16,18 +16,24 @@ enum class FillMethod : int { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial
 enum class FillOrigin : int { Left = 0, Right = 1, Bottom = 0, Top = 1 };
 enum class Origin360 : int { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
+struct SliceBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool IsSet() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+    friend bool operator==(SliceBorder, SliceBorder) = default;
+};
+
 class Image : public Graphic {
 public:
     Image() = default;
-    explicit Image(std::shared_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {}
+    explicit Image(std::shared_ptr<const Sprite> sprite) : sprite_(std::move(sprite)) {}
 
-    const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    const std::shared_ptr<const Sprite>& GetSprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<const Sprite> sprite) { sprite_ = std::move(sprite); }
     // Shown instead of the sprite while set (null: the sprite).
-    const std::shared_ptr<Sprite>& OverrideSprite() const { return overrideSprite_; }
-    void SetOverrideSprite(std::shared_ptr<Sprite> sprite) { overrideSprite_ = std::move(sprite); }
+    const std::shared_ptr<const Sprite>& OverrideSprite() const { return overrideSprite_; }
+    void SetOverrideSprite(std::shared_ptr<const Sprite> sprite) { overrideSprite_ = std::move(sprite); }
     // What is drawn: the override sprite if set, else the sprite (may be null).
-    const std::shared_ptr<Sprite>& ActiveSprite() const { return overrideSprite_ ? overrideSprite_ : sprite_; }
+    const std::shared_ptr<const Sprite>& ActiveSprite() const { return overrideSprite_ ? overrideSprite_ : sprite_; }
 
     ImageType Type() const { return type_; }
     void SetType(ImageType type) { type_ = type; }
@@ -48,6 +54,11 @@ public:
     bool FillCenter() const { return fillCenter_; }
     void SetFillCenter(bool fill) { fillCenter_ = fill; }
 
+    // Nine-slice borders in design units (left, bottom, right, top) used instead of the sprite's when any is
+    // above 0.
+    const SliceBorder& Border() const { return border_; }
+    void SetBorder(SliceBorder border) { border_ = border; }
+
     // Sizes the rectangle to the sprite's pixel size (a design unit per pixel). Nothing without a sprite.
     void SetNativeSize();
 
@@ -56,8 +67,8 @@ public:
     void Render(RenderContext& context) override;
 
 private:
-    std::shared_ptr<Sprite> sprite_;
-    std::shared_ptr<Sprite> overrideSprite_;
+    std::shared_ptr<const Sprite> sprite_;
+    std::shared_ptr<const Sprite> overrideSprite_;
     ImageType type_ = ImageType::Simple;
     FillMethod fillMethod_ = FillMethod::Radial360;
     int fillOrigin_ = 0;
@@ -65,6 +76,7 @@ private:
     bool fillClockwise_ = true;
     bool preserveAspect_ = false;
     bool fillCenter_ = true;
+    SliceBorder border_;
 };
 
 }  // namespace engine

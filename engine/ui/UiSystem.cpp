@@ -4,7 +4,8 @@
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiRenderer.h"
-#include "engine/ui/widgets/LayoutGroup.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiComponents.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +48,7 @@ UiSystem* UiSystem::Find(const Engine& engine) {
 
 UiSystem& UiSystem::Of(Engine& engine) {
     if (UiSystem* found = Find(engine)) return *found;
+    RegisterUiComponents();
     auto& registry = Registry();
     std::erase_if(registry, [](const Registered& entry) { return entry.system.expired(); });
     std::shared_ptr<UiSystem> system = UiSystemAccess::Make(engine);

@@ -1,4 +1,4 @@
-#include "engine/ui/widgets/LayoutGroup.h"
+#include "engine/ui/LayoutGroup.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
