@@ -51,7 +51,6 @@ struct Sprite {
     // Nine-slice borders in pixels: left, bottom, right, top.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
     std::string name;
-    std::string resourcePath;       // the resource path it was loaded from ("" when made by code)
 
     float Width() const { return rect.width; }
     float Height() const { return rect.height; }

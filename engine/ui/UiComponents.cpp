@@ -3,8 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SpriteResource.h"
-#include "engine/resources/Resources.h"
+#include "engine/resources/SpriteResource.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -70,37 +69,6 @@ VANTLE_ENUM_NAMES(ParticleShape, 2, {"Cone", ParticleShape::Cone}, {"Circle", Pa
 #undef VANTLE_ENUM_NAMES
 
 // ---- Value types --------------------------------------------------------------------------------------------
-
-// A sprite: its resource path ("art/brick_3"); null for none. Copies of trees share sprites made by code.
-template <>
-struct TemplateValue<std::shared_ptr<const Sprite>> {
-    static bool Read(const nlohmann::json& in, std::shared_ptr<const Sprite>& out, TemplateReader& reader) {
-        if (in.is_null()) {
-            out.reset();
-            return true;
-        }
-        if (in.is_string()) {
-            const std::string path = in.get<std::string>();
-            auto sprite = Resources::Load<Sprite>(path);
-            if (!sprite) {
-                reader.Warn("no sprite '" + path + "'");
-                return false;
-            }
-            out = std::move(sprite);
-            return true;
-        }
-        if (auto shared = reader.SharedObject(in)) {
-            out = std::static_pointer_cast<const Sprite>(shared);
-            return true;
-        }
-        return false;
-    }
-    static nlohmann::json Write(const std::shared_ptr<const Sprite>& sprite, TemplateWriter& writer) {
-        if (!sprite) return nullptr;
-        if (!sprite->resourcePath.empty()) return sprite->resourcePath;
-        return writer.ShareObject(sprite);
-    }
-};
 
 // [left, bottom, right, top] or {"left": .., ...}.
 template <>
