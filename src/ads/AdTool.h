@@ -1,0 +1,54 @@
+#pragma once
+// The one facade through which the game asks for advertising, as far as the game calls it today. The format
+// managers and the companion-layer bridge come with the advertising work; until they install a presenter no
+// interstitial is ever ready, so ShowIntAd shows nothing and answers at once through onClose (that is the
+// facade's rule for "none shown"). Nothing here pretends an ad was shown. Main thread only.
+//
+//   AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT45, source, [] { /* after the ad, or at once */ });
+
+#include "config/NumberConfig.h"
+#include "util/Singleton.h"
+
+#include <functional>
+#include <string>
+
+class AdTool : public Singleton<AdTool> {
+public:
+    using Action = std::function<void()>;
+    // Shows an interstitial and answers true, calling onShow when it appears and onClose once when it has
+    // closed; answers false (calling neither) when it has none ready.
+    using InterstitialPresenter =
+        std::function<bool(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow)>;
+
+    static AdTool& inst() { return Instance(); }
+
+    // Preloads every format, or interstitials only, so ads are ready when asked for. Without format managers
+    // there is nothing to load: the request is logged.
+    void RequestDefault(const std::string& source);
+    void RequestIntDefault(const std::string& source);
+
+    // An interstitial of kind `intType` when one is ready; `onClose` runs once: when the shown ad closes, or
+    // at once when none is shown.
+    void ShowIntAd(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow = {});
+    // Asks every ad format to preload for `source`. Logged; the format managers that load come with the
+    // advertising work.
+    void RequestDefault(const std::string& source);
+    // Asks the interstitial to preload for `source` (logged, as above).
+    void RequestIntDefault(const std::string& source);
+    // True while a full-screen ad is on screen.
+    bool IsShowing() const { return _isShowing; }
+
+    // Where interstitials come from (the ad format managers; a stand-in in tests). Empty: none is ever ready.
+    void SetInterstitialPresenter(InterstitialPresenter presenter) { presenter_ = std::move(presenter); }
+
+    // "AdTool tag:{tag} , source:{source}." in the log.
+    static void Log(const std::string& tag, const std::string& source);
+
+private:
+    friend class Singleton<AdTool>;
+    AdTool() = default;
+    void SetIsShowing(bool value);
+
+    InterstitialPresenter presenter_;
+    bool _isShowing = false;
+};
