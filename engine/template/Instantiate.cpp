@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/TemplateBuilder.h"
+#include "engine/ui/Layout.h"
 
 #include <typeinfo>
 
@@ -144,7 +145,6 @@ Node* Instantiate(const std::shared_ptr<const Template>& templ, Node* parent, bo
 }
 
 Node* Instantiate(const Node& original, Node* parent, bool keepLocalLayout, std::string name) {
-    (void)keepLocalLayout;
     if (original.IsRoot()) {
         Log::Error("Instantiate: the scene and persistent roots cannot be copied");
         return nullptr;
@@ -163,6 +163,7 @@ Node* Instantiate(const Node& original, Node* parent, bool keepLocalLayout, std:
     Node* root = builder.Build(json, *target, name);
     if (!root) return nullptr;
     builder.Resolve();
+    if (!keepLocalLayout) RectLayout::SetWorldPosition(*root, RectLayout::WorldPosition(original));
     builder.Activate();
     return root;
 }

@@ -16,15 +16,18 @@
 
 namespace engine {
 
-// Builds `templ` under `parent` (nullptr: top level of the current engine's scene). With keepLocalLayout (the
-// usual case) the root keeps the rectangle the template gives it, relative to its new parent. `name` renames
-// the root (empty: the template root's name + "(Clone)"). Answers the new root, or nullptr (error logged) when
+// Builds `templ` under `parent` (nullptr: top level of the current engine's scene). The root keeps the rectangle
+// the template gives it, relative to its new parent (a template has no place of its own on the screen, so
+// keepLocalLayout changes nothing here; it is there to read like the copy below). `name` renames the root
+// (empty: the template root's name + "(Clone)"). Answers the new root, or nullptr (error logged) when
 // the template is empty or there is nowhere to build it.
 Node* Instantiate(const Template& templ, Node* parent = nullptr, bool keepLocalLayout = true, std::string name = {});
 Node* Instantiate(const std::shared_ptr<const Template>& templ, Node* parent = nullptr, bool keepLocalLayout = true,
                   std::string name = {});
 
-// Copies `original` and everything below it under `parent` (nullptr: the original's parent). Every registered
+// Copies `original` and everything below it under `parent` (nullptr: the original's parent). With keepLocalLayout
+// the copy keeps the original's rectangle values relative to its new parent; without, its pivot stays where the
+// original's is on the screen (scale and rotation stay local). Every registered
 // component is copied through its registered properties; references inside the copied tree point into the copy,
 // references outside it stay as they are. Components of unregistered types are left out (warning). The copy is
 // active when the original is active itself. Name: `name`, or the original's + "(Clone)".

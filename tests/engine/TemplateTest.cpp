@@ -9,6 +9,7 @@
 #include "engine/template/Instantiate.h"
 #include "engine/template/Prefab.h"
 #include "engine/resources/SpriteResource.h"
+#include "engine/ui/Layout.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,24 @@ TEST_F(TemplateTest, CopiesOfNodeTreesRemapInnerReferencesAndKeepOuterOnes) {
     two->label = "changed";
     EXPECT_EQ(secondCell->GetComponents<Widget>()[0]->label, "two") << "the copy shares nothing with the original";
     EXPECT_FALSE(original->ActiveSelf());
+}
+
+TEST_F(TemplateTest, CopiesKeepTheirLocalLayoutOrTheirPlaceOnTheScreen) {
+    engine::Node* left = engine.CreateNode("Left");
+    left->Transform().anchoredPosition = {-200, 0};
+    engine::Node* right = engine.CreateNode("Right");
+    right->Transform().anchoredPosition = {300, 50};
+    engine::Node* brick = left->CreateChild("Brick");
+    brick->Transform().anchoredPosition = {10, 20};
+
+    engine::Node* local = engine::Instantiate(*brick, right);
+    EXPECT_EQ(local->Transform().anchoredPosition, (engine::Vector2{10, 20}));
+    engine::Node* placed = engine::Instantiate(*brick, right, false);
+    EXPECT_EQ(placed->Transform().anchoredPosition, (engine::Vector2{-490, -30}));
+    const engine::Vector2 want = engine::RectLayout::WorldPosition(*brick);
+    const engine::Vector2 got = engine::RectLayout::WorldPosition(*placed);
+    EXPECT_NEAR(got.x, want.x, 0.01f);
+    EXPECT_NEAR(got.y, want.y, 0.01f);
 }
 
 TEST_F(TemplateTest, SerializeNodeWritesReferencesAsPaths) {
