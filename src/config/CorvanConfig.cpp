@@ -27,7 +27,11 @@ engine::Routine CorvanConfig::LoadRoutine(std::function<void()> complete) {
             *loaded = true;
         },
         Res::GROUP_DATA);
-    co_await engine::Until([loaded] { return *loaded; });
+    // A named wait whose condition holds a plain pointer: g++ 12 destroys temporaries of a co_await expression
+    // twice, which a shared_ptr captured in one does not survive. `loaded` lives in this frame meanwhile.
+    const bool* flag = loaded.get();
+    engine::UntilAwaiter wait = engine::Until([flag] { return *flag; });
+    co_await wait;
 }
 
 const GameConfigConstant* CorvanConfig::Const() {
