@@ -42,6 +42,9 @@ void AudioSystem::OpenDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    // The mixer marks a paused channel with the tick count it was paused at, so a pause in the very first
+    // millisecond after SDL started (tick 0) would not hold. Let the clock pass 0 once.
+    while (SDL_GetTicks64() == 0) SDL_Delay(1);
     Mix_Init(MIX_INIT_OGG);  // only needed for .ogg clips; without it those fail to decode, with an error
     ++detail::AudioDeviceGeneration();
     device_ = true;
