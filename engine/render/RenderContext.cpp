@@ -96,7 +96,7 @@ void RenderContext::DrawQuad(SDL_Texture* texture, Rect local, Rect uv, Color co
                             {uv.x + uv.width, uv.y + uv.height}};
     for (int i = 0; i < 4; ++i) {
         const Vector2 p = toDraw_.Apply(corners[i]);
-        scratch_.push_back(SDL_Vertex{{p.x, p.y}, c, {uvs[i].x, uvs[i].y}});
+        scratch_.push_back(SDL_Vertex{{p.x, p.y}, c, {std::clamp(uvs[i].x, 0.0f, 1.0f), std::clamp(uvs[i].y, 0.0f, 1.0f)}});
     }
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, texture, scratch_.data(), 4, kQuad, 6);
@@ -112,7 +112,8 @@ void RenderContext::DrawMesh(const Texture* texture, const MeshVertex* vertices,
     scratch_.clear();
     for (int i = 0; i < vertexCount; ++i) {
         const Vector2 p = toDraw_.Apply(vertices[i].position);
-        scratch_.push_back(SDL_Vertex{{p.x, p.y}, c, {vertices[i].uv.x, vertices[i].uv.y}});
+        // The software renderer drops triangles whose texture coordinates leave 0..1 even by rounding.
+        scratch_.push_back(SDL_Vertex{{p.x, p.y}, c, {std::clamp(vertices[i].uv.x, 0.0f, 1.0f), std::clamp(vertices[i].uv.y, 0.0f, 1.0f)}});
     }
     if (!gpu) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, gpu, scratch_.data(), vertexCount, indices, indexCount);

@@ -194,8 +194,9 @@ void Image::Render(RenderContext& context) {
     std::array<MeshVertex, 7> vertices{};
     std::array<int, 15> indices{};
     const auto toUv = [&](Vector2 p) {
-        const float u = rect.width > 0 ? (p.x - rect.xMin()) / rect.width : 0.0f;
-        const float v = rect.height > 0 ? (rect.yMax() - p.y) / rect.height : 0.0f;
+        // Clamped: the software renderer drops triangles whose texture coordinates leave 0..1 by a hair.
+        const float u = rect.width > 0 ? std::clamp((p.x - rect.xMin()) / rect.width, 0.0f, 1.0f) : 0.0f;
+        const float v = rect.height > 0 ? std::clamp((rect.yMax() - p.y) / rect.height, 0.0f, 1.0f) : 0.0f;
         return Vector2{uv.x + u * uv.width, uv.y + v * uv.height};
     };
     vertices[0] = {centre, toUv(centre)};

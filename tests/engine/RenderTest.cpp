@@ -1,0 +1,300 @@
+// Drawing through the headless host: what a camera culls, draw order, group alpha, fills, grey pictures, masks,
+// texts, particles and screenshots, checked on the pixels.
+#include "UiTestSupport.h"
+
+#include "engine/core/Layers.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace engine;
+using namespace uitest;
+
+namespace {
+
+constexpr Color kRedColor{1, 0, 0, 1};
+constexpr Color kGreenColor{0, 1, 0, 1};
+
+// A picture whose left half is red and right half blue (and a sprite of it).
+std::shared_ptr<const Sprite> HalfAndHalfSprite() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    const SDL_Rect left{0, 0, 50, 100}, right{50, 0, 50, 100};
+    SDL_FillRect(surface, &left, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    SDL_FillRect(surface, &right, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
+    return Sprite::FromTexture(std::make_shared<Texture>(surface, "halves"));
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ui_.IsOpen()); }
+    void Frame() { ui_.GetHost().Step(); }
+    HeadlessUi ui_;
+};
+
+TEST_F(RenderTest, TheUiCameraSkipsCanvasesOnOutUi) {
+    Node* cameraNode = ui_.GetEngine().CreateNode("UICamera");
+    cameraNode->SetTag("uiCamera");
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->SetCullingMask(Layers::Mask({"ForwardUI"}));
+    const auto viewOn = [&](const char* name, int layer, Rect box, Color color) {
+        Node* view = ui_.MakeCanvas(name);
+        view->GetComponent<Canvas>()->SetRenderMode(RenderMode::ScreenSpaceCamera);
+        view->GetComponent<Canvas>()->SetWorldCamera(camera);
+        ui_.MakeBox(view, std::string(name) + "Box", box, color);
+        view->SetLayerRecursively(layer);
+        return view;
+    };
+    Node* shown = viewOn("Shown", Layers::ForwardUI, {100, 100, 200, 200}, kRedColor);
+    Node* hidden = viewOn("Hidden", Layers::OutUI, {500, 100, 200, 200}, kGreenColor);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(200, 200), kRed);
+    EXPECT_EQ(ui_.PixelBottomLeft(600, 200), kBlack);
+
+    // Only the view root's layer moves (as the context stack does it): that hides the whole view.
+    shown->SetLayer(Layers::OutUI);
+    hidden->SetLayer(Layers::ForwardUI);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(200, 200), kBlack);
+    EXPECT_EQ(ui_.PixelBottomLeft(600, 200), kGreen);
+
+    // Overlays have no camera and are never culled.
+    shown->GetComponent<Canvas>()->SetRenderMode(RenderMode::ScreenSpaceOverlay);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(200, 200), kRed);
+}
+
+TEST_F(RenderTest, CanvasesDrawBySortingLayerThenOrderAndNestedOnesCanOverride) {
+    Node* a = ui_.MakeCanvas("A", 5);
+    ui_.MakeBox(a, "ABox", {100, 100, 200, 200}, kRedColor);
+    Node* b = ui_.MakeCanvas("B", 1);
+    ui_.MakeBox(b, "BBox", {100, 100, 200, 200}, kGreenColor);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kRed);
+
+    b->GetComponent<Canvas>()->SetSortingLayerName("ForwardUI");
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kGreen);
+
+    // A nested canvas with its own sorting leaves its parent's place in the order.
+    Node* nested = a->CreateChild("Nested");
+    nested->Transform().anchorMin = {0, 0};
+    nested->Transform().anchorMax = {1, 1};
+    nested->Transform().sizeDelta = {0, 0};
+    nested->AddComponent<Canvas>();
+    ui_.MakeBox(nested, "NestedBox", {120, 120, 50, 50}, Color{0, 0, 1, 1});
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(130, 130), kGreen);  // drawn with A, under B
+    nested->GetComponent<Canvas>()->SetOverrideSorting(true);
+    nested->GetComponent<Canvas>()->SetSortingLayerName("ForwardUI");
+    nested->GetComponent<Canvas>()->SetSortingOrder(2);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(130, 130), kBlue);
+}
+
+TEST_F(RenderTest, GroupAlphaMultipliesDownTheTree) {
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Image* box = ui_.MakeBox(canvas, "Box", {100, 100, 200, 200}, Color::White());
+    canvas->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    box->GetNode().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Frame();
+    const Rgba quarter = ui_.PixelBottomLeft(150, 150);
+    EXPECT_NEAR(quarter.r, 64, 2);
+    EXPECT_NEAR(quarter.g, 64, 2);
+    box->GetNode().GetComponent<CanvasGroup>()->SetIgnoreParentGroups(true);
+    Frame();
+    EXPECT_NEAR(ui_.PixelBottomLeft(150, 150).r, 128, 2);
+}
+
+TEST_F(RenderTest, FilledImagesDrawTheRightPart) {
+    struct Case {
+        const char* name;
+        FillMethod method;
+        int origin;
+        float amount;
+        bool clockwise;
+        // Probes in the 200 × 200 image (lower-left origin) and what each must show.
+        std::vector<std::pair<Vector2, Rgba>> probes;
+    };
+    const std::vector<Case> cases = {
+        {"horizontal from the left, a quarter", FillMethod::Horizontal, 0, 0.25f, true,
+         {{{20, 100}, kRed}, {{80, 100}, kBlack}, {{180, 100}, kBlack}}},
+        // From the right the picture's right half (blue) shows where it belongs.
+        {"horizontal from the right, a half", FillMethod::Horizontal, 1, 0.5f, true,
+         {{{50, 100}, kBlack}, {{150, 100}, kBlue}}},
+        {"vertical from the top, a half", FillMethod::Vertical, 1, 0.5f, true,
+         {{{50, 150}, kRed}, {{50, 50}, kBlack}, {{150, 150}, kBlue}}},
+        {"radial from the bottom, clockwise, a quarter", FillMethod::Radial360, 0, 0.25f, true,
+         {{{50, 50}, kRed}, {{150, 50}, kBlack}, {{50, 150}, kBlack}, {{150, 150}, kBlack}}},
+        {"radial from the bottom, counter-clockwise, three quarters", FillMethod::Radial360, 0, 0.75f, false,
+         {{{50, 50}, kBlack}, {{150, 50}, kBlue}, {{150, 150}, kBlue}, {{50, 150}, kRed}}},
+        {"radial 90 from the lower-left corner, clockwise, a half", FillMethod::Radial90, 0, 0.5f, true,
+         {{{40, 150}, kRed}, {{150, 40}, kBlack}, {{100, 20}, kBlack}}},
+        {"nothing at zero", FillMethod::Horizontal, 0, 0.0f, true, {{{20, 100}, kBlack}}},
+    };
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Image* image = ui_.MakeBox(canvas, "Fill", {100, 100, 200, 200}, Color::White());
+    image->SetSprite(HalfAndHalfSprite());
+    image->SetType(ImageType::Filled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->SetFillMethod(c.method);
+        image->SetFillOrigin(c.origin);
+        image->SetFillAmount(c.amount);
+        image->SetFillClockwise(c.clockwise);
+        Frame();
+        for (const auto& [probe, expected] : c.probes)
+            EXPECT_EQ(ui_.PixelBottomLeft(100 + static_cast<int>(probe.x), 100 + static_cast<int>(probe.y)), expected)
+                << "at " << probe.x << "," << probe.y;
+    }
+}
+
+TEST_F(RenderTest, GreyMaterialDrawsTheGreyCopyAndMasksClip) {
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Image* image = ui_.MakeBox(canvas, "Brick", {100, 100, 200, 200}, Color::White());
+    image->SetSprite(HalfAndHalfSprite());
+    image->SetMaterial(MaterialKind::Grey);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), (Rgba{76, 76, 76, 255}));  // luma of pure red
+    EXPECT_EQ(ui_.PixelBottomLeft(250, 150), (Rgba{29, 29, 29, 255}));  // luma of pure blue
+    // The grey copy is made once and kept.
+    const Texture* grey = &image->GetSprite()->texture->Grey();
+    EXPECT_EQ(grey, &image->GetSprite()->texture->Grey());
+
+    Node* viewport = canvas->CreateChild("Viewport");
+    RectTransform& v = viewport->Transform();
+    v.anchorMin = v.anchorMax = v.pivot = {0, 0};
+    v.sizeDelta = {1080, 200};
+    viewport->AddComponent<RectMask2D>();
+    image->GetNode().SetParent(viewport);
+    image->SetMaterial(MaterialKind::Normal);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kRed);
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 250), kBlack);  // above the mask
+}
+
+TEST_F(RenderTest, ChineseAndDigitsRenderAndStayCachedWhileUnchanged) {
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Node* node = canvas->CreateChild("Label");
+    RectTransform& t = node->Transform();
+    t.anchorMin = t.anchorMax = t.pivot = {0, 0};
+    t.anchoredPosition = {100, 1500};
+    t.sizeDelta = {800, 200};
+    auto* text = node->AddComponent<Text>("余额满100可提现");
+    text->SetFontSize(80);
+    text->SetColor(Color::White());
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    EXPECT_TRUE(text->AllCharactersCovered());
+    Frame();
+    const int inked = ui_.CountDifferent(100, 1920 - 1700, 800, 200, kBlack);
+    EXPECT_GT(inked, 2000) << "the text left almost no pixels";
+
+    TextRasterCache& texts = UiSystem::Of(ui_.GetEngine()).Renderer().Texts();
+    const auto rasters = texts.RasterCount();
+    ui_.GetHost().RunFrames(5);
+    EXPECT_EQ(texts.RasterCount(), rasters) << "an unchanged text was drawn again";
+    text->SetColor(Color{1, 0, 0, 1});  // colour is a tint: no new raster
+    Frame();
+    EXPECT_EQ(texts.RasterCount(), rasters);
+    text->SetText("12345");
+    Frame();
+    EXPECT_EQ(texts.RasterCount(), rasters + 1);
+
+    // Wider text takes more room; a private-use character no font has is reported.
+    const float digits = text->PreferredWidth();
+    text->SetText("1234567890");
+    EXPECT_GT(text->PreferredWidth(), digits * 1.8f);
+    text->SetText("\xEE\x80\x80");
+    EXPECT_FALSE(text->AllCharactersCovered());
+}
+
+TEST_F(RenderTest, WrappingBreaksChineseAnywhereAndLatinAtSpaces) {
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Node* node = canvas->CreateChild("Label");
+    node->Transform().sizeDelta = {300, 1000};
+    auto* text = node->AddComponent<Text>();
+    text->SetFontSize(40);
+    text->SetText("一台手机只可绑定一个支付宝账号");
+    const float oneLine = text->PreferredHeight();
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    const float unwrapped = text->PreferredHeight();
+    EXPECT_GT(oneLine, unwrapped * 2.5f) << "fifteen wide characters must wrap into several lines of 300";
+    EXPECT_GT(text->PreferredWidth(), 300.0f);
+
+    text->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    text->SetText("withdraw withdraw withdraw");
+    const float lines = text->PreferredHeight() / unwrapped;
+    EXPECT_NEAR(lines, 3.0f, 0.5f) << "one word a line";
+}
+
+TEST_F(RenderTest, ParticleBurstsLiveTheirLifetimeAndRepeatWithTheSeed) {
+    const auto run = [](std::uint64_t seed) {
+        HostOptions options;
+        options.headless = true;
+        options.seed = seed;
+        Host host(options);
+        EXPECT_TRUE(host.Open());
+        Node* canvas = host.GetEngine().CreateNode("Canvas");
+        canvas->AddComponent<Canvas>();
+        Node* node = canvas->CreateChild("Burst");
+        auto* particles = node->AddComponent<ParticleSystem>();
+        ParticleSettings& s = particles->MutableSettings();
+        s.bursts = {{0.0f, 20}};
+        s.startLifetime = {0.5f, 1.0f};
+        s.startSpeed = {200, 400};
+        s.gravity = 500;
+        s.startColor = Color{1, 1, 0, 1};
+        particles->Play();
+        EXPECT_EQ(particles->ParticleCount(), 20u);
+        host.RunFrames(6);
+        std::vector<float> xs;
+        for (const Particle& p : particles->Particles()) xs.push_back(p.position.x);
+        SDL_Surface* surface = host.Canvas();
+        int lit = 0;
+        for (int y = 0; y < surface->h; y += 2)
+            for (int x = 0; x < surface->w; x += 2) {
+                const auto p = static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+                if ((p & 0xFFFFFF) != 0) ++lit;
+            }
+        EXPECT_GT(lit, 0) << "the burst drew nothing";
+        host.RunFrames(60);  // past every lifetime
+        EXPECT_EQ(particles->ParticleCount(), 0u);
+        EXPECT_FALSE(particles->IsAlive());
+        return xs;
+    };
+    const auto first = run(5);
+    EXPECT_EQ(first, run(5));
+    EXPECT_NE(first, run(6));
+}
+
+TEST_F(RenderTest, ScreenshotsWriteWhatWasDrawn) {
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    ui_.MakeBox(canvas, "Box", {0, 0, 1080, 960}, kGreenColor);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vantle-shot-" + std::to_string(::getpid()) + ".png");
+    bool written = false;
+    UiSystem::Of(ui_.GetEngine()).Renderer().RequestScreenshot(path, [&](bool ok) { written = ok; });
+    Frame();
+    ASSERT_TRUE(written);
+    SDL_Surface* shot = IMG_Load(path.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1080);
+    EXPECT_EQ(shot->h, 1920);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    const auto pixel = [&](int x, int y) { return static_cast<const std::uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x]; };
+    EXPECT_EQ(pixel(10, 1900) & 0xFFFFFF, 0x00FF00u);  // bottom half green
+    EXPECT_EQ(pixel(10, 10) & 0xFFFFFF, 0x000000u);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
