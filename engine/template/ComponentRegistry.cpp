@@ -57,7 +57,8 @@ void ComponentTypeInfo::ReadObject(Component& component, const nlohmann::json& o
         auto it = object.find(property.name);
         if (it == object.end()) continue;
         try {
-            if (!property.read(component, *it, reader))
+            // A reference that does not resolve has been warned about by the reader already.
+            if (!property.read(component, *it, reader) && !references)
                 reader.Warn("'" + name_ + "." + property.name + "' cannot take " + it->dump());
         } catch (const std::exception& error) {
             reader.Warn("'" + name_ + "." + property.name + "' failed: " + error.what());

@@ -47,7 +47,8 @@ public:
     struct Property {
         std::string name;
         bool reference = false;  // read in the reference pass
-        // False when the value cannot be taken (the caller warns; the old value stays).
+        // False when the value cannot be taken (the old value stays; the caller warns for plain values, while
+        // reference readers warn through the reader themselves).
         std::function<bool(Component&, const nlohmann::json&, TemplateReader&)> read;
         // The current value as JSON; empty for a property that is never written (read-only data).
         std::function<nlohmann::json(const Component&, TemplateWriter&)> write;
