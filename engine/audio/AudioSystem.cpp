@@ -110,7 +110,6 @@ VoiceId AudioSystem::Play(std::shared_ptr<const AudioClip> clip, bool loop, floa
     played_.push_back({clip->Name(), voice.channel, loop, false, engine_.FrameCount()});
     voice.clip = std::move(clip);
     voices_.emplace(id, std::move(voice));
-    engine_.KeepAnimating();
     return id;
 }
 
@@ -181,8 +180,7 @@ void AudioSystem::Pump() {
                 channelOwner_[static_cast<std::size_t>(channel)] = 0;
             it = voices_.erase(it);
         } else {
-            if (!it->second.paused) engine_.KeepAnimating();
-            ++it;
+            ++it;  // sounding needs no frames: the mixer runs on its own thread
         }
     }
 }
