@@ -17,9 +17,15 @@ SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; 
 
 }  // namespace
 
-RenderContext::RenderContext(SDL_Renderer* renderer, GpuTextures& textures, TextRasterCache& texts,
-                             float screenHeight, std::uint64_t frame)
-    : renderer_(renderer), textures_(textures), texts_(texts), screenHeight_(screenHeight), frame_(frame) {}
+RenderContext::RenderContext(GpuTextures& textures, TextRasterCache& texts) : textures_(textures), texts_(texts) {}
+
+RenderContext::~RenderContext() = default;
+
+void RenderContext::BeginFrame(SDL_Renderer* renderer, float screenHeight, std::uint64_t frame) {
+    renderer_ = renderer;
+    screenHeight_ = screenHeight;
+    frame_ = frame;
+}
 
 void RenderContext::Place(const Node& node, const Affine2& toScreen, Rect localRect, float alpha,
                           float canvasScale) {

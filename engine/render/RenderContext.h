@@ -26,8 +26,12 @@ struct MeshVertex {
 
 class RenderContext {
 public:
-    RenderContext(SDL_Renderer* renderer, GpuTextures& textures, TextRasterCache& texts, float screenHeight,
-                  std::uint64_t frame);
+    RenderContext(GpuTextures& textures, TextRasterCache& texts);
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+    // Starts a frame of drawing into `renderer` (kept between frames so its buffers are reused).
+    void BeginFrame(SDL_Renderer* renderer, float screenHeight, std::uint64_t frame);
 
     SDL_Renderer* Sdl() const { return renderer_; }
     GpuTextures& Textures() { return textures_; }
@@ -57,11 +61,11 @@ public:
 private:
     void DrawQuad(SDL_Texture* texture, Rect local, Rect uv, Color color, int textureWidth, int textureHeight);
 
-    SDL_Renderer* renderer_;
     GpuTextures& textures_;
     TextRasterCache& texts_;
-    float screenHeight_;
-    std::uint64_t frame_;
+    SDL_Renderer* renderer_ = nullptr;
+    float screenHeight_ = 0.0f;
+    std::uint64_t frame_ = 0;
     const Node* node_ = nullptr;
     Affine2 toDraw_;
     Rect rect_;

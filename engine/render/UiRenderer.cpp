@@ -40,10 +40,10 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
     ++frames_;
     Engine& engine = system_.GetEngine();
     const Vector2 screen = system_.ScreenSize();
-    system_.RunLayout();
     drawList_.Build(engine, screen);
 
-    RenderContext context(renderer, textures_, texts_, screen.y, frames_);
+    RenderContext& context = context_;
+    context.BeginFrame(renderer, screen.y, frames_);
     bool clipping = false;
     SDL_Rect clip{};
     lastDrawCount_ = 0;

@@ -1,11 +1,12 @@
 #pragma once
-// Draws the UI of one engine in its Render phase: lays out, builds the draw list (see DrawList), and draws
+// Draws the UI of one engine in its Render phase (after the layout has run): builds the draw list (see DrawList), and draws
 // each graphic and particle system with its canvas-group alpha and its mask clip. Keeps the GPU copies of
 // textures and the rasterised texts, so an unchanged frame uploads and rasterises nothing.
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GpuTextures.h"
+#include "engine/render/RenderContext.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +47,7 @@ private:
     DrawList drawList_;
     GpuTextures textures_;
     TextRasterCache texts_;
+    RenderContext context_{textures_, texts_};
     std::vector<Screenshot> screenshots_;
     std::size_t lastDrawCount_ = 0;
     std::uint64_t frames_ = 0;

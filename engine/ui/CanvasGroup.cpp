@@ -7,15 +7,15 @@
 namespace engine {
 namespace {
 
-// Calls visit(group) for each enabled group from `node` up, stopping after one that ignores its parents.
+// Calls visit(group) for the enabled group of each node from `node` up (one a node, as the drawing takes it),
+// stopping after one that ignores its parents. No allocation: selectables ask every frame.
 template <typename Visit>
 void ForEachGroup(const Node& node, Visit visit) {
     for (const Node* up = &node; up && !up->IsRoot(); up = up->Parent()) {
-        for (const CanvasGroup* group : up->GetComponents<CanvasGroup>()) {
-            if (!group->Enabled()) continue;
-            if (!visit(*group)) return;
-            if (group->IgnoreParentGroups()) return;
-        }
+        const CanvasGroup* group = up->GetComponent<CanvasGroup>();
+        if (!group || !group->Enabled()) continue;
+        if (!visit(*group)) return;
+        if (group->IgnoreParentGroups()) return;
     }
 }
 

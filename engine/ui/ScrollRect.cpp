@@ -111,7 +111,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     Node* content = content_.Get();
     if (!content || !IsActiveAndEnabled()) return;
     UiSystem::Of(GetEngine()).RunLayout();
-    if (!LocalPointer(data.position, pointerStart_)) return;
+    // From where the finger went down, so the drag threshold does not leave the content behind the finger.
+    if (!LocalPointer(data.pressPosition, pointerStart_)) return;
     contentStart_ = content->Transform().anchoredPosition;
     dragging_ = true;
 }

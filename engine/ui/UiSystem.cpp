@@ -74,8 +74,15 @@ void UiSystem::Install(const std::shared_ptr<UiSystem>& self) {
     engine_.AddFrameHook(FramePhase::Input, [weak] {
         if (auto system = weak.lock()) system->events_->DeliverInjected();
     });
+    // Without drawing, layout still runs once a frame (rectangles are read by game code and hit tests).
+    engine_.AddFrameHook(FramePhase::LateUpdate, [weak] {
+        if (auto system = weak.lock(); system && !system->engine_.RenderingEnabled()) system->RunLayout();
+    });
     // The one strong reference: it lives as long as the engine's hooks.
-    engine_.AddFrameHook(FramePhase::Render, [self] { self->renderer_->Render(self->engine_.Renderer()); });
+    engine_.AddFrameHook(FramePhase::Render, [self] {
+        self->RunLayout();
+        self->renderer_->Render(self->engine_.Renderer());
+    });
 }
 
 Vector2 UiSystem::ScreenSize() const {
