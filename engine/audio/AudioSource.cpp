@@ -8,12 +8,18 @@
 
 namespace engine {
 
-[[maybe_unused]] static const auto& kAudioSourceType = RegisterComponent<AudioSource>("AudioSource")
-    .Property("clip", &AudioSource::Clip, &AudioSource::SetClip)
-    .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume)
-    .Property("loop", &AudioSource::Loop, &AudioSource::SetLoop)
-    .Property("mute", &AudioSource::Mute, &AudioSource::SetMute)
-    .Property("playOnAwake", &AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake);
+void RegisterAudioComponents() {
+    RegisterComponent<AudioSource>("AudioSource")
+        .Property("clip", &AudioSource::Clip, &AudioSource::SetClip)
+        .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume)
+        .Property("loop", &AudioSource::Loop, &AudioSource::SetLoop)
+        .Property("mute", &AudioSource::Mute, &AudioSource::SetMute)
+        .Property("playOnAwake", &AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake);
+}
+
+namespace {
+[[maybe_unused]] const bool kRegisteredAtStart = (RegisterAudioComponents(), true);
+}  // namespace
 
 AudioSystem* AudioSource::System() const { return &AudioSystem::Of(GetEngine()); }
 

@@ -75,4 +75,8 @@ private:
     std::vector<Voice> oneShots_;
 };
 
+// Registers "AudioSource" for templates. Runs on its own at start-up whenever AudioSource is linked in; call it
+// in a program that names no audio type in code. Idempotent.
+void RegisterAudioComponents();
+
 }  // namespace engine
