@@ -35,8 +35,7 @@ bool IsNodeKey(std::string_view key) {
 std::string RelativePath(const Node& node, const Node* root) {
     if (&node == root) return {};
     std::vector<const Node*> chain;
-    for (const Node* at = &node; at && at != root && !at->IsRoot(); at = at->Parent() ? at->Parent() : nullptr)
-        chain.push_back(at);
+    for (const Node* at = &node; at && at != root; at = at->Parent()) chain.push_back(at);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!path.empty()) path += '/';
@@ -169,7 +168,7 @@ Node* TemplateBuilder::BuildNode(const nlohmann::json& json, Node& parent, detai
     if (!scope.root) scope.root = Handle<Node>(node);
 
     Reader reader(*this, scope, *node);
-    const std::optional<bool> active = ApplyNodeFields(*node, json, reader, false);
+    const std::optional<bool> active = ApplyNodeFields(*node, json, reader);
     if (!name.empty()) node->SetName(name);
     if (top) tops_.push_back({Handle<Node>(node), active.value_or(true)});
     else if (active) node->SetActive(*active);
@@ -216,7 +215,7 @@ Node* TemplateBuilder::BuildNested(const nlohmann::json& json, Node& parent, det
 
     // The instance's own members override the nested template's root; its components and children are added.
     Reader reader(*this, scope, *node);
-    const std::optional<bool> active = ApplyNodeFields(*node, json, reader, true);
+    const std::optional<bool> active = ApplyNodeFields(*node, json, reader);
     if (!name.empty()) node->SetName(name);
     if (active) {
         if (top) tops_.back().active = *active;
@@ -228,8 +227,7 @@ Node* TemplateBuilder::BuildNested(const nlohmann::json& json, Node& parent, det
     return node;
 }
 
-std::optional<bool> TemplateBuilder::ApplyNodeFields(Node& node, const nlohmann::json& json, Reader& reader,
-                                                     bool nested) {
+std::optional<bool> TemplateBuilder::ApplyNodeFields(Node& node, const nlohmann::json& json, Reader& reader) {
     std::optional<bool> active;
     for (const auto& [key, value] : json.items()) {
         if (!IsNodeKey(key)) reader.Warn("a node has no member \"" + key + "\"");
@@ -299,7 +297,6 @@ std::optional<bool> TemplateBuilder::ApplyNodeFields(Node& node, const nlohmann:
                     reader.Warn("\"rect\" has no member \"" + key + "\"");
         }
     }
-    (void)nested;
     return active;
 }
 

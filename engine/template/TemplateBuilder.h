@@ -64,7 +64,7 @@ private:
     Node* BuildNested(const nlohmann::json& node, Node& parent, detail::BuildScope& scope, bool top,
                       const std::string& name, int depth);
     // Applies the node members present in `json`; answers its "active" if it has one.
-    std::optional<bool> ApplyNodeFields(Node& node, const nlohmann::json& json, Reader& reader, bool nested);
+    std::optional<bool> ApplyNodeFields(Node& node, const nlohmann::json& json, Reader& reader);
     void AddComponents(Node& node, const nlohmann::json& list, detail::BuildScope& scope);
 
     std::string source_;
