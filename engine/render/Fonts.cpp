@@ -54,6 +54,8 @@ struct Library {
         faces.clear();
         for (auto& [path, set] : charsets)
             if (set) FcCharSetDestroy(set);
+        // Fontconfig keeps its configuration and caches until told; nothing else here uses it.
+        if (fcReady) FcFini();
         // TTF_Quit is left to process exit: other code may still hold SDL_ttf.
     }
     void WarnOnce(const std::string& text) {
