@@ -36,10 +36,3 @@ void AdTool::ShowIntAd(corvan::AdConfig::IntType intType, const std::string& sou
     Log("ShowIntAd none ready", source);
     closeOnce();
 }
-
-void AdTool::RequestDefault(const std::string& source) {
-    Log("RequestDefault ", source);
-    RequestIntDefault(source);
-}
-
-void AdTool::RequestIntDefault(const std::string& source) { Log("Int Request", source); }

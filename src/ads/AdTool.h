@@ -30,11 +30,6 @@ public:
     // An interstitial of kind `intType` when one is ready; `onClose` runs once: when the shown ad closes, or
     // at once when none is shown.
     void ShowIntAd(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow = {});
-    // Asks every ad format to preload for `source`. Logged; the format managers that load come with the
-    // advertising work.
-    void RequestDefault(const std::string& source);
-    // Asks the interstitial to preload for `source` (logged, as above).
-    void RequestIntDefault(const std::string& source);
     // True while a full-screen ad is on screen.
     bool IsShowing() const { return _isShowing; }
 

@@ -1,16 +1,10 @@
 #include "ui/CutoutSafeArea.h"
 
 #include "engine/core/Log.h"
-#include "engine/template/ComponentRegistry.h"
 #include "ui/RectOffsets.h"
 #include "ui/ScreenCutout.h"
 
 namespace UI {
-
-[[maybe_unused]] static const auto& kCutoutSafeAreaType =
-    engine::RegisterComponent<CutoutSafeArea>("CutoutSafeArea")
-        .Field("isDisposeBannerOffice", &CutoutSafeArea::isDisposeBannerOffice)
-        .Field("officeBottom", &CutoutSafeArea::officeBottom);
 
 void CutoutSafeArea::setSaveArea() {
     engine::Log::Info("Screen.safeArea " + RectText(ScreenCutout::SafeArea()));
@@ -23,6 +17,8 @@ void CutoutSafeArea::setSaveArea() {
         SetOffsetMin(rect, {0.0f, officeBottom});
     }
 }
+
+void CutoutSafeArea::OnEnable() { setSaveArea(); }
 
 void CutoutSafeArea::SetOfficeBottom(float value) {
     if (!isDisposeBannerOffice) return;

@@ -18,7 +18,7 @@ public:
     void SetOfficeBottom(float value);
 
 protected:
-    void OnEnable() override { setSaveArea(); }
+    void OnEnable() override;
 };
 
 }  // namespace UI

@@ -1,14 +1,15 @@
 #include "ui/CutoutTitleAdapter.h"
 
-#include "engine/template/ComponentRegistry.h"
 #include "ui/RectOffsets.h"
 #include "ui/ScreenCutout.h"
+#include "ui/UIExtension.h"
 
 namespace UI {
 
-[[maybe_unused]] static const auto& kCutoutTitleAdapterType =
-    engine::RegisterComponent<CutoutTitleAdapter>("CutoutTitleAdapter")
-        .Field("defaultHeight", &CutoutTitleAdapter::defaultHeight);
+void CutoutTitleAdapter::OnEnable() {
+    setSaveArea();
+    setRectHeight();
+}
 
 void CutoutTitleAdapter::setSaveArea() {
     const float top = ScreenCutout::IsCutoutScreen() ? ScreenCutout::GetTopHeight() : 0.0f;
@@ -17,8 +18,7 @@ void CutoutTitleAdapter::setSaveArea() {
 
 void CutoutTitleAdapter::setRectHeight() {
     const float extra = ScreenCutout::IsCutoutScreen() ? ScreenCutout::GetTopHeight() : 0.0f;
-    // A bar's vertical anchors meet, so its height is its size delta.
-    Transform().sizeDelta.y = defaultHeight + extra;
+    UIExtension::SetHeight(Transform(), defaultHeight + extra);
 }
 
 }  // namespace UI

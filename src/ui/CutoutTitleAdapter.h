@@ -16,10 +16,7 @@ public:
     void setRectHeight();
 
 protected:
-    void OnEnable() override {
-        setSaveArea();
-        setRectHeight();
-    }
+    void OnEnable() override;
 };
 
 }  // namespace UI

@@ -24,7 +24,7 @@ public:
     engine::Rect GetViewrectSize() const;
 
 protected:
-    void Start() override { RefreshViewRect(); }
+    void Start() override;
 };
 
 }  // namespace UI

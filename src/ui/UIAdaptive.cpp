@@ -1,14 +1,11 @@
 #include "ui/UIAdaptive.h"
 
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/CanvasScaler.h"
 #include "ui/ScreenCutout.h"
 
 namespace UI {
 
-[[maybe_unused]] static const auto& kUIAdaptiveType = engine::RegisterComponent<UIAdaptive>("UIAdaptive")
-                                                          .Field("standard_width", &UIAdaptive::standard_width)
-                                                          .Field("standard_height", &UIAdaptive::standard_height);
+void UIAdaptive::Start() { Adapt(); }
 
 void UIAdaptive::Adapt() {
     const engine::Vector2 screen = ScreenCutout::ScreenSize();

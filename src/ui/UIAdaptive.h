@@ -18,7 +18,7 @@ public:
     void Adapt();
 
 protected:
-    void Start() override { Adapt(); }
+    void Start() override;
 };
 
 }  // namespace UI

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
 #include "engine/ui/UiSystem.h"
+#include "support/TestFiles.h"
 #include "ui/ScreenCutout.h"
 #include "util/Loom.h"
 #include "util/Singleton.h"
@@ -25,6 +26,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.dataDir = data_.Path();  // nothing a test stores reaches the player's folders
         host_.emplace(options);
         opened_ = host_->Open();
     }
@@ -43,6 +45,7 @@ protected:
     void Frames(int count) { host_->RunFrames(count); }
 
 private:
+    testsupport::TempDir data_;
     std::optional<engine::Host> host_;
     bool opened_ = false;
 };

@@ -1,0 +1,14 @@
+#pragma once
+// Seconds of game time since the current scene was loaded (what toasts count in): counted from the engine's
+// start until the first scene load after the clock's first use, then from each scene load.
+
+namespace UI {
+
+class SceneClock {
+public:
+    SceneClock() = delete;
+    // 0 without an engine.
+    static double SecondsSinceSceneLoad();
+};
+
+}  // namespace UI

@@ -1,0 +1,12 @@
+#include "ui/TipContext.h"
+
+#include "launch/LangProxy.h"
+
+namespace UI {
+
+int TipContext::sequeId = 0;
+
+TipContext::TipContext(const std::string& content, float duraction, const UIType& uiType)
+    : BaseContext(uiType), id(sequeId++), content(LangProxy::Instance().getText(content)), duraction(duraction) {}
+
+}  // namespace UI
