@@ -61,7 +61,7 @@ public:
         std::string_view name = node.name();
         // A table nested beyond any sensible depth is read as text rather than risking the stack.
         if (depth < kMaxDepth) {
-            if (name == "dict") return PlistValue{Dict(node, depth + 1)};
+            if (name == "dict") return PlistValue{std::make_shared<const PlistDict>(Dict(node, depth + 1))};
             if (name == "array") {
                 std::vector<PlistValue> items;
                 for (pugi::xml_node child = FirstElement(node); child; child = NextElement(child))

@@ -10,6 +10,7 @@
 // text, decoded by DecodePlistText. Pure; any thread.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,19 @@
 #include <variant>
 #include <vector>
 
-struct PlistValue;
+class PlistDict;
+
+// A text, a table or a list. Tables are shared and never change once read.
+struct PlistValue {
+    std::variant<std::string, std::shared_ptr<const PlistDict>, std::vector<PlistValue>> value;
+
+    const std::string* AsString() const { return std::get_if<std::string>(&value); }
+    const PlistDict* AsDict() const {
+        const auto* dict = std::get_if<std::shared_ptr<const PlistDict>>(&value);
+        return dict ? dict->get() : nullptr;
+    }
+    const std::vector<PlistValue>* AsArray() const { return std::get_if<std::vector<PlistValue>>(&value); }
+};
 
 // Keys in file order, with a look-up by key. A key that appears twice keeps its first place and its last value.
 class PlistDict {
@@ -34,14 +47,6 @@ public:
 private:
     std::vector<std::pair<std::string, PlistValue>> entries_;
     std::unordered_map<std::string, std::size_t> index_;
-};
-
-struct PlistValue {
-    std::variant<std::string, PlistDict, std::vector<PlistValue>> value;
-
-    const std::string* AsString() const { return std::get_if<std::string>(&value); }
-    const PlistDict* AsDict() const { return std::get_if<PlistDict>(&value); }
-    const std::vector<PlistValue>* AsArray() const { return std::get_if<std::vector<PlistValue>>(&value); }
 };
 
 // A stored text as shown: "&#39;" → ', "&amp;" → &, "&quot;" → ", "&apos;" → ', "&lt;" → <, "&gt;" → >,
