@@ -8,10 +8,11 @@
 // A Tween (or Sequence) is a weak handle passed by value: every call on a tween that is gone does nothing, and
 // the queries answer false or 0. Setters return the handle so that they chain.
 //
-// Timing. A tween made before the Tweens phase of a frame starts in that phase with no time elapsed (its start
-// value is taken then, after any delay); one made later in the frame, or between frames, first moves in the
-// next frame. So a tween's elapsed time is the clock's travel since it was made, on game time (frozen by time
-// scale 0) or, with SetUpdate(true), on real time; times its own time scale (and its sequence's).
+// Timing. A tween made before or during the Tweens phase of a frame (in input handlers, Update, routines, timers,
+// tween callbacks) starts in that phase with no time elapsed: its start value is taken and applied then (after
+// any delay), and a zero-length tween completes there. One made later in the frame, or between frames, first
+// moves in the next frame. So a tween's elapsed time is the clock's travel since it was made, on game time
+// (frozen by time scale 0) or, with SetUpdate(true), on real time; times its own time scale (and its sequence's).
 //
 // Ending. A tween that finishes calls OnComplete and is killed (OnKill) unless SetAutoKill(false) keeps it for
 // a Restart. A tween whose target (node or component, SetTarget, or what it animates) is destroyed stops where

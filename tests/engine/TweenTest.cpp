@@ -376,6 +376,21 @@ TEST_F(TweenTest, CallbacksMayKillAndMakeTweens) {
     EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
+TEST_F(TweenTest, TweenMadeInACallbackShowsItsStartInTheSameFrame) {
+    // The banner is set to 0.8 at once and grown from there when the slide that triggers it arrives.
+    float scaleAtArrival = 0, startOfGrow = 0;
+    engine::DOFloat(0, 1, 0.25f, {}).OnComplete([&] {
+        engine::DOScale(node, 0.8f, 0.0f).OnComplete([&] { scaleAtArrival = ScaleX(); });
+        engine::DOScale(node, 1.0f, 0.5f).SetEase(Ease::Linear).OnStart([&] { startOfGrow = ScaleX(); });
+    });
+    engine.AddFrameHook(engine::FramePhase::LateUpdate, [&] { journal.Add(std::to_string(ScaleX())); });
+    Run(0.25 + kStep);
+    const std::string frames = journal.Take();
+    EXPECT_EQ(frames.substr(frames.size() - 17), "0.800000 0.806250") << "0.8 in the frame of arrival, then growing";
+    EXPECT_FLOAT_EQ(scaleAtArrival, 0.8f);
+    EXPECT_FLOAT_EQ(startOfGrow, 0.8f) << "the grow starts from the snapped value";
+}
+
 TEST_F(TweenTest, AThrowingCallbackIsLoggedAndTheTweenGoesOn) {
     engine::LogCapture capture;
     bool done = false;

@@ -40,10 +40,10 @@ TweenData& TweenWorld::Create(bool sequence) {
 
 void TweenWorld::ScheduleStart(TweenData& tween) const {
     const std::uint64_t frame = engine_.FrameCount();
-    const bool beforeThisFramesPass =
-        engine_.InFrame() && lastUpdatedFrame_ != frame && engine_.Phase() <= FramePhase::Tweens;
-    tween.firstFrame = beforeThisFramesPass ? frame : frame + 1;
-    tween.zeroFirstDelta = beforeThisFramesPass;
+    const bool passToCome =
+        engine_.InFrame() && engine_.Phase() <= FramePhase::Tweens && (updating_ || lastUpdatedFrame_ != frame);
+    tween.firstFrame = passToCome ? frame : frame + 1;
+    tween.zeroFirstDelta = passToCome;
 }
 
 void TweenWorld::Update() {
@@ -54,9 +54,12 @@ void TweenWorld::Update() {
     const bool gameTimeMoves = engine_.TimeScale() > 0.0f;
     bool moving = false;
     Enter();
-    // Tweens made during this pass are past the end of this count: they first move in the next frame.
-    const std::size_t count = active_.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    updating_ = true;
+    // Tweens made by callbacks during this pass join its end with no time elapsed, so their start values (and
+    // zero-length tweens) show in this frame. A chain of zero-length tweens making each other is cut off after
+    // a while and goes on in the next frame.
+    const std::size_t limit = active_.size() + kMaxMadeDuringPass;
+    for (std::size_t i = 0; i < active_.size() && i < limit; ++i) {
         TweenData* tween = active_[i];
         if (tween->IsDead() || tween->nested) continue;
         if (tween->firstFrame > frame) {
@@ -74,6 +77,8 @@ void TweenWorld::Update() {
             (tween->unscaled || gameTimeMoves))
             moving = true;
     }
+    if (active_.size() > limit) moving = true;
+    updating_ = false;
     Leave();
     if (moving) engine_.KeepAnimating();
 }

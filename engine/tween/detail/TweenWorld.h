@@ -17,6 +17,7 @@ namespace engine::detail {
 class TweenWorld {
 public:
     static constexpr FramePhase kPhase = FramePhase::Tweens;
+    static constexpr std::size_t kMaxMadeDuringPass = 1000;
 
     explicit TweenWorld(Engine& engine);
     // Tweens still alive die silently with their engine.
@@ -68,6 +69,7 @@ private:
     std::vector<TweenData*> dead_;    // waiting to be freed
     std::vector<TweenData*> releasing_;
     int busy_ = 0;
+    bool updating_ = false;
     std::uint64_t lastUpdatedFrame_ = 0;
     Ease defaultEase_ = Ease::OutQuad;
 };
