@@ -14,6 +14,8 @@ public:
 
     // The backend client is enabled.
     bool isEnable = false;
+    // The account start has succeeded in this run; never cleared.
+    bool isLogin = false;
 
     bool isWorking() const { return isEnable; }
 
