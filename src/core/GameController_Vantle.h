@@ -1,0 +1,150 @@
+#pragma once
+// GameController_Vantle: the puzzle controller of the game screen. It owns the board for one game at a time,
+// turns taps on bricks into selections and merges, and runs the animated chain that follows a merge:
+//
+//   slide (stepwise) → raise the target, score → merging animation (0.25 s) → 11 check (maybe a dialog)
+//   → fall → refill → end-of-game test (grey-out one brick per frame, then game over)
+//
+// Every step reads the board as it is when the step runs, so taps during the animations of an earlier merge
+// are accepted and overlapping turns keep the board consistent. The board is `field`, addressed [x, y]; a brick
+// that slides into a merge or vanishes as an 11 is off the board at once, although it stays visible until
+// its animation ends. Main thread only.
+
+#include "core/BaseGameController.h"
+#include "core/NumberedBrick.h"
+
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/SpriteResource.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class LocalizedText;
+class Timer;
+
+class GameController_Vantle : public BaseGameController {
+public:
+    // A brick sliding into a merge and the cells it still has to step through (the last is the target).
+    struct BrickPath {
+        engine::Handle<NumberedBrick> brick;
+        std::vector<engine::Vector2Int> path;
+    };
+    using Action = std::function<void()>;
+    using FallenAction = std::function<void(const std::vector<engine::Vector2Int>&)>;
+
+    // ---- turn state and layout ----
+    // Raised when a game starts and after every score change.
+    engine::Event<> onUpdateState;
+    // The highlighted group, in area order, and the brick whose tap made it (null: nothing selected).
+    std::vector<engine::Handle<NumberedBrick>> selectBricks;
+    engine::Handle<NumberedBrick> curSelect;
+    // The combo banner (with a CanvasGroup; its first child is an Image) and its pictures, one per group
+    // size from ComboEffectStartCnt on.
+    engine::Handle<engine::Node> UI_ComboBox;
+    std::vector<std::shared_ptr<const engine::Sprite>> TextEffect_image;
+    int ComboEffectStartCnt = 3;
+
+    // ---- tutorial (the gate and the masks hook into taps and spawns) ----
+    engine::Vector2Int guidePos{};
+    engine::Handle<LocalizedText> guideTxt;  // the guide text line (the game screen's tip line)
+    engine::Handle<engine::Node> hand;
+    engine::Handle<engine::Node> mask;
+    std::shared_ptr<Timer> _timer;
+    bool isForceGuide = false;
+    int guideStep = 0;
+
+    // The board: field[x, y] at index x * rows + y; an empty handle is an empty cell.
+    std::vector<engine::Handle<NumberedBrick>> field;
+
+    // ---- board access (cells must be on the board) ----
+    NumberedBrick* Get(int x, int y) const;
+    NumberedBrick* Get(engine::Vector2Int cell) const { return Get(cell.x, cell.y); }
+    // Stores `brick` (null empties the cell); a brick's pos becomes the cell.
+    void Set(int x, int y, NumberedBrick* brick);
+    void Set(engine::Vector2Int cell, NumberedBrick* brick) { Set(cell.x, cell.y, brick); }
+    // Every cell, x outer and y inner, with null for an empty one. An empty action does nothing.
+    void ForEach(const std::function<void(NumberedBrick*)>& action) const;
+    // The cell of `brick`, or (-1, -1) when it is null or not on the board (sliding into a merge, say).
+    engine::Vector2Int GetV2Int(const NumberedBrick* brick) const;
+    static int GetColorIndex(int number) { return number - 1; }
+    // A new brick from the template under the board area at `cell`, stored there, wired to OnClick and
+    // masked while a forced tutorial step runs. Null (error logged) when there is no template or board area.
+    NumberedBrick* Spawn(engine::Vector2Int cell, int number);
+    // Anchors (0, 0) and the anchored position of `cell`.
+    void SetBrickPos(engine::Vector2Int cell, engine::RectTransform& rect) const;
+    // Destroys every brick of the previous game (every child of the board area).
+    void Clear();
+    // Spawns a brick for every entry above 0 of a layout array (entry of (x, y) at x * rows + y); false, with
+    // nothing spawned, when its length is not columns × rows.
+    bool LoadGame(std::span<const int> numbers);
+    // The game keeps no saved board.
+    void SaveGame() {}
+    // The same-number area of `target`: each brick in search order / the cells.
+    void MathcForEach(const NumberedBrick* target, const std::function<void(NumberedBrick*)>& action) const;
+    std::vector<engine::Vector2Int> GetWaveAlgorithm(const NumberedBrick* target) const;
+
+    // ---- the turn ----
+    // A new game: a random board (or the tutorial board before the tutorial is done), score 0, PLAYING.
+    void StartGame();
+    // The tap handler of every brick.
+    void OnClick(Brick* brick);
+    // Merges the group at `cell` into the brick there; `done` when its fall has ended (at once when there is
+    // nothing to merge).
+    void Merge(engine::Vector2Int cell, Action done);
+    void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Action done);
+    void Normalize(FallenAction done);
+    void SpawnNewBricks(Action done);
+    void CheckMergeBrick11(Action done);
+    void ShowBrick11Effect(NumberedBrick* brick, Action done);
+    void CheckGameOver();
+    void ShowGrayEffect(Action done);
+    // A new brick's number: uniform in 1 .. m - 1, m the highest number on the board clamped to 4..6.
+    int GetRandomNumber();
+    void SpawnStartingBricks();
+    void ComboAction(int count);
+    void ComboActionComplete();
+    void TryAutoClick();
+
+    // ---- tutorial ----
+    // The gate every tap passes first (and StartGame once with no brick); false refuses the tap.
+    bool CheckGuide(NumberedBrick* brick);
+    void SetGuideText(const std::string& key, float duration, Action callback);
+    void StopGuideText();
+    void SetHand(bool show, engine::Vector2Int cell);
+    void SetMask(NumberedBrick* brick, bool on);
+    void CompleteGuide();
+
+    // A grid view of the board for the searches: grid(x, y) is the brick there or null.
+    struct Grid {
+        const GameController_Vantle* controller;
+        NumberedBrick* operator()(int x, int y) const { return controller->Get(x, y); }
+    };
+    Grid GetGrid() const { return Grid{this}; }
+    // The same-number area of the brick at `cell` (just [cell] for an empty cell).
+    std::vector<engine::Vector2Int> GetSameNumberArea(engine::Vector2Int cell) const;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    // The first 11 of a game: the celebration dialog (restart, or go on after removing the 11).
+    void OpenMerge11Celebration(engine::Handle<NumberedBrick> brick, Action done);
+    // The merge completion, once the slide has ended: raise, sound, effects, combo, score, then the chain.
+    void CompleteMerge(engine::Handle<NumberedBrick> target, int groupSize, Action done);
+    // The turn end of a tap's merge: refill, then the end-of-game test.
+    void EndTurn();
+    void ClearSelection();
+    static engine::Routine GrayRoutine(GameController_Vantle* self, Action done);
+    void CompletePendingGuideText();
+
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(x * bricksCount.y + y); }
+    // The board is greying out: a later end-of-game test in the same game does not end it again.
+    bool greying_ = false;
+};

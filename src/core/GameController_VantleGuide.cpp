@@ -1,0 +1,154 @@
+// The in-board tutorial: the gate every tap passes, the guide texts, the hand and the masks. The first game
+// after installation is played on the tutorial board through two forced merges (the six 1s, then the 2s that
+// make), after which four closing texts follow and the tutorial is recorded as finished.
+#include "core/GameController_Vantle.h"
+
+#include "config/GameData.h"
+#include "launch/LocalizedText.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
+#include "util/Timer.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr engine::Vector2Int kFirstGuideCell{1, 2};   // the six 1s
+constexpr engine::Vector2Int kSecondGuideCell{0, 2};  // the 2s the first merge makes
+constexpr float kTapHintSeconds = 0.5f;
+constexpr float kMergedHintSeconds = 1.5f;
+constexpr float kClosingTextSeconds = 0.8f;
+
+}  // namespace
+
+bool GameController_Vantle::CheckGuide(NumberedBrick* brick) {
+    if (GameData::HasFinishTutorial()) return true;
+    if (isForceGuide && brick) {
+        const std::vector<engine::Vector2Int> area = GetSameNumberArea(guidePos);
+        if (std::find(area.begin(), area.end(), brick->pos) == area.end()) return false;
+    }
+
+    const auto self = engine::HandleOf(this);
+    switch (guideStep) {
+        case 0:  // the game starts
+            isForceGuide = true;
+            SetGuideText("LB_GUIDE_2", 0.0f, nullptr);
+            guidePos = kFirstGuideCell;
+            SetHand(true, guidePos);
+            break;
+        case 1:  // the first tap on the 1s selects them
+            SetGuideText("LB_GUIDE_3", kTapHintSeconds, [self] {
+                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_4", 0.0f, nullptr);
+            });
+            break;
+        case 2:  // the second tap merges them
+            CompletePendingGuideText();
+            SetHand(false, guidePos);
+            SetMask(nullptr, true);
+            SetGuideText("LB_GUIDE_5", kMergedHintSeconds, [self] {
+                GameController_Vantle* c = self.Get();
+                if (!c) return;
+                c->SetGuideText("LB_GUIDE_6", 0.0f, nullptr);
+                c->guidePos = kSecondGuideCell;
+                c->SetHand(true, c->guidePos);
+            });
+            break;
+        case 3:  // a tap on the 2s selects them
+            CompletePendingGuideText();
+            SetHand(false, guidePos);
+            SetGuideText("LB_GUIDE_3", kTapHintSeconds, [self] {
+                GameController_Vantle* c = self.Get();
+                if (!c) return;
+                c->SetGuideText("LB_GUIDE_4", 0.0f, nullptr);
+                if (c->isForceGuide) c->SetHand(true, c->guidePos);
+            });
+            break;
+        case 4: {  // the second tap merges them: the board is the player's now
+            CompletePendingGuideText();
+            SetHand(false, guidePos);
+            SetMask(nullptr, false);
+            isForceGuide = false;
+            const auto last = [self] {
+                if (GameController_Vantle* c = self.Get()) c->CompleteGuide();
+            };
+            const auto third = [self, last] {
+                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_10", kClosingTextSeconds, last);
+            };
+            const auto second = [self, third] {
+                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_9", kClosingTextSeconds, third);
+            };
+            const auto first = [self, second] {
+                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_8", kClosingTextSeconds, second);
+            };
+            SetGuideText("LB_GUIDE_7", kClosingTextSeconds, first);
+            break;
+        }
+        default:
+            break;
+    }
+    ++guideStep;
+    return true;
+}
+
+void GameController_Vantle::SetGuideText(const std::string& key, float duration, Action callback) {
+    LocalizedText* text = guideTxt.Get();
+    if (!text) return;
+    text->GetNode().SetActive(true);
+    text->SetTextID(key);
+    if (duration <= 0.0f) return;
+    CompletePendingGuideText();
+    _timer = Timer::Register(
+        duration,
+        [self = engine::HandleOf(this), callback = std::move(callback)] {
+            GameController_Vantle* c = self.Get();
+            if (!c) return;
+            c->_timer = nullptr;
+            if (LocalizedText* shown = c->guideTxt.Get()) shown->GetNode().SetActive(false);
+            if (callback) callback();
+        },
+        {}, false, false, this);
+}
+
+void GameController_Vantle::StopGuideText() { CompletePendingGuideText(); }
+
+void GameController_Vantle::CompletePendingGuideText() {
+    // Its firing actions run now: the text is hidden and its callback shows what comes next.
+    if (std::shared_ptr<Timer> pending = std::exchange(_timer, nullptr)) Timer::Cancel(pending, true);
+}
+
+void GameController_Vantle::SetHand(bool show, engine::Vector2Int cell) {
+    engine::Node* pointer = hand.Get();
+    if (!pointer) return;
+    if (show) {
+        SetBrickPos(cell, pointer->Transform());
+        pointer->SetAsLastSibling();
+        SetMask(Get(cell), true);
+    }
+    if (pointer->ActiveSelf() != show) pointer->SetActive(show);
+}
+
+void GameController_Vantle::SetMask(NumberedBrick* brick, bool on) {
+    if (engine::Node* board = mask.Get(); board && board->ActiveSelf() != on) board->SetActive(on);
+    if (brick) {
+        const std::vector<engine::Vector2Int> area = GetSameNumberArea(brick->pos);
+        for (int x = 0; x < bricksCount.x; ++x) {
+            for (int y = 0; y < bricksCount.y; ++y) {
+                if (NumberedBrick* other = Get(x, y))
+                    other->SetMask(std::find(area.begin(), area.end(), engine::Vector2Int{x, y}) == area.end());
+            }
+        }
+        return;
+    }
+    ForEach([on](NumberedBrick* other) {
+        if (other) other->SetMask(on);
+    });
+}
+
+void GameController_Vantle::CompleteGuide() {
+    engine::Log::Info("完成引导.");
+    GameData::SetHasFinishTutorial(true);
+    UI::Message::Send(UI::MsgType::TUTORIAL_FINISH);
+}
