@@ -1,0 +1,32 @@
+#pragma once
+// The contexts the run-state transitions push: the game screen, the home screen and the game-over dialog.
+
+#include "ui/BaseContext.h"
+#include "ui/UIType.h"
+
+#include <cstdint>
+
+// The game screen ("View/GameView").
+class GameContext : public UI::BaseContext {
+public:
+    GameContext() : BaseContext(UI::UIType::GameView) {}
+};
+
+// The home screen ("View/HomeView"); `needStartIntAd` asks it for an interstitial on its start button.
+class HomeContext : public UI::BaseContext {
+public:
+    explicit HomeContext(bool needStartIntAd = false)
+        : BaseContext(UI::UIType::HomeView), needStartIntAd(needStartIntAd) {}
+    bool needStartIntAd;
+};
+
+// The game-over dialog ("View/GameOverView"): the final score, the stored best score and whether this game
+// reached or passed it.
+class GameOverContext : public UI::BaseContext {
+public:
+    GameOverContext(std::int32_t score, std::int32_t hightScore, bool newHighScore)
+        : BaseContext(UI::UIType::GameOverView), score(score), hightScore(hightScore), newHighScore(newHighScore) {}
+    std::int32_t score;
+    std::int32_t hightScore;
+    bool newHighScore;
+};

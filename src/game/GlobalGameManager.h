@@ -1,0 +1,67 @@
+#pragma once
+// GlobalGameManager: the run state and the score of the current game, the best-score record, and the
+// game-level transitions (start, restart, game over, revive, home, launch to home). It also answers the back
+// key outside the game screen and the application going to the background, coming back and quitting.
+// One engine object that survives scene changes, reached through Instance(). Main thread only.
+//
+// The score rule: writing CurScore stores the value and, when it reaches or passes the stored best score,
+// raises newScoreRecord and stores it as the best. An equal score counts, so with a best of 0 every game
+// starts as a record.
+
+#include "game/GameRunState.h"
+#include "util/DateTime.h"
+#include "util/SceneSingleton.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class GlobalGameManager : public SceneSingleton<GlobalGameManager> {
+public:
+    // ---- shared by the whole program ----
+    static inline GameRunState state = GameRunState::MENU;
+    // The current game has reached or passed the best score.
+    static inline bool newScoreRecord = false;
+    static inline std::int32_t score = 0;
+
+    static std::int32_t CurScore() { return score; }
+    // Stores the score; at or above the best score it is the new best (and newScoreRecord is raised).
+    static void SetCurScore(std::int32_t value);
+    // The player's hearts (item Heart).
+    static std::int32_t heart();
+
+    // ---- the last pause, for the welcome-back interstitial ----
+    DateTime pauseStartTime{};
+    bool isStandardPause = false;
+    bool isCloseH5 = false;  // skips the next resume check once; nothing sets it
+
+    // Loads the game scene behind the loading view, then opens the game screen. `source` names the caller
+    // (analytics and ads).
+    void StartGame(const std::string& source, float delay);
+    // Asks the game screen for a new board (GAME_RESTART); the scene stays.
+    void RestartGame(const std::string& source, float delay);
+    // LOSE, then the game-over dialog with the score, the best score and the record flag.
+    void GameOver(const std::string& source);
+    // Spends a heart and goes back to PLAYING (GAME_REVIVAL).
+    void ResurrectionGame();
+    // Stops play and loads the home scene, then opens the home screen.
+    void ToHome(const std::string& source, float delay);
+    // Once, from the launch: home with the start interstitial when the launch count asks for it, then the
+    // battle heartbeat.
+    void LaunchToHome();
+
+    // The application went to the background (true) or came back (false).
+    void OnPause(bool pause);
+
+protected:
+    void onAwake() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override { OnPause(paused); }
+    void OnApplicationQuit() override;
+
+private:
+    // The back key outside the game scene: the top battle screen closes, elsewhere the exit confirmation opens.
+    void OnBackKey();
+    // Pops every context but the loading view, then loads `scene` behind it and runs `loaded`.
+    static void LoadScene(const char* scene, float delay, std::function<void()> loaded);
+};
