@@ -21,7 +21,10 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
-// Counts every allocation of the program; the benchmarks read the count around their timed loops.
+// Counts every allocation of the program; the benchmarks read the count around their timed loops. (GCC cannot
+// see that these new and delete belong together once it inlines them, hence the pragma.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) return memory;
@@ -29,6 +32,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 
