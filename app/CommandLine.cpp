@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <system_error>
@@ -29,6 +30,24 @@ bool ParseSeconds(std::string_view text, double& out) {
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// The client speaks HTTPS only and appends the operation's path and a "?" query itself, so the root is an
+// https address with a host and without a query, fragment, spaces or control characters.
+bool IsBackendRoot(std::string_view text) {
+    constexpr std::string_view scheme = "https://";
+    if (text.substr(0, scheme.size()) != scheme) return false;
+    const std::string_view rest = text.substr(scheme.size());
+    if (rest.empty() || rest.front() == '/') return false;
+    for (const char c : rest)
+        if (c <= ' ' || c == 0x7f || c == '?' || c == '#') return false;
+    return true;
+}
+
+bool IsReadableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    return std::ifstream(path, std::ios::binary).good();
 }
 
 const std::vector<Option>& Options() {
@@ -71,6 +90,21 @@ const std::vector<Option>& Options() {
              if (!ParseSeconds(value, seconds) || seconds < 0.0)
                  return std::string("a number of seconds, 0 or more");
              line.host.quitAfter = seconds;
+             return std::string();
+         }},
+        {"--backend-root", "URL",
+         "backend to talk to, e.g. https://127.0.0.1:8443/ (cipher settings: $VANTLE_BACKEND_SETTINGS)",
+         [](CommandLine& line, std::string_view value) {
+             if (!IsBackendRoot(value)) return std::string("an https:// address with a host, without ? or #");
+             line.backendRoot = std::string(value);
+             return std::string();
+         }},
+        {"--ca-file", "FILE", "trust only the certificate authority in this PEM file for the backend",
+         [](CommandLine& line, std::string_view value) {
+             std::error_code error;
+             const std::filesystem::path file = std::filesystem::absolute(std::string(value), error);
+             if (value.empty() || error || !IsReadableFile(file)) return std::string("a readable PEM file");
+             line.backendCaFile = file.lexically_normal();
              return std::string();
          }},
     };

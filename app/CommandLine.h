@@ -4,6 +4,7 @@
 
 #include "engine/core/Host.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 struct CommandLine {
     engine::HostOptions host;
     bool help = false;
+    std::string backendRoot;           // "" = the backend settings' root
+    std::filesystem::path backendCaFile;  // absolute; "" = the settings' CA file, or the system's CAs
 };
 
 struct CommandLineResult {

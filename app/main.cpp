@@ -1,5 +1,7 @@
 // Vantle Puzzle: reads the command line, opens the portrait window (or runs headless) and runs the game loop.
+#include "app/BackendOptions.h"
 #include "app/CommandLine.h"
+#include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
@@ -8,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     options.letterboxColor = kLetterboxColor;
     if (!options.dataDir.empty()) engine::Paths::SetOverride(options.dataDir);
     OpenLogFile();
+    const char* backendSettings = std::getenv(ThirdInnerSdk::VeskoDefine::kSettingsEnv);
+    ConfigureBackend(parsed.options, backendSettings ? backendSettings : "");
 
     engine::Host host(options);
     if (!host.Open()) {

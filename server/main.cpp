@@ -22,17 +22,18 @@ constexpr const char* kUsage =
     "       vantle-server --config FILE admin list-withdrawals | finish ID | fail ID\n"
     "       vantle-server --config FILE client-settings   (the game's backend settings file, on stdout)\n";
 
-// The game's settings file for this server: root, CA file and the same cipher texts.
+// The game's settings file for this server: root, CA file and the same cipher texts. With port 0 the port is
+// only known once the server listens, so the root is left out and the game is given --backend-root.
 int PrintClientSettings(const refserver::ServerConfig& config) {
     std::string host = config.host;
     if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
     if (host == "::") host = "::1";
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
     nlohmann::json settings = {
-        {"root", "https://" + host + ":" + std::to_string(config.port) + "/"},
         {"KEY", config.KEY},
         {"IV", config.IV},
     };
+    if (config.port != 0) settings["root"] = "https://" + host + ":" + std::to_string(config.port) + "/";
     if (!config.caFile.empty()) settings["caFile"] = config.caFile.string();
     std::cout << settings.dump(2) << "\n";
     return 0;
@@ -57,6 +58,7 @@ int Serve(const refserver::ServerConfig& config) {
         std::fprintf(stderr, "vantle-server: %s\n", error.c_str());
         return 1;
     }
+    // tools/local-server.sh reads the port of a "port 0" server from this line.
     engine::Log::Info("vantle-server listening on https://" + config.host + ":" + std::to_string(server.Port()) + "/");
     server.RunInBackground();
     int received = 0;

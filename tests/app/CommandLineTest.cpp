@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@ TEST(CommandLine, NoArgumentsOpenTheWindowWithDefaults) {
     EXPECT_FLOAT_EQ(result.options.host.fixedDelta, 1.0f / 60.0f);
     EXPECT_TRUE(result.options.host.dataDir.empty());
     EXPECT_FALSE(result.options.host.quitAfter.has_value());
+    EXPECT_TRUE(result.options.backendRoot.empty());
+    EXPECT_TRUE(result.options.backendCaFile.empty());
 }
 
 TEST(CommandLine, EveryOptionInBothSpellings) {
@@ -38,6 +43,39 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
     EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--quit-after", "0"}).options.host.quitAfter, 0.0);
 }
 
+TEST(CommandLine, BackendRootAndCaFile) {
+    testsupport::TempDir dir;
+    const std::filesystem::path ca = dir.Path() / "ca.pem";
+    std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"--backend-root", "https://127.0.0.1:8443/", "--ca-file", ca.string()},
+             std::vector<std::string>{"--backend-root=https://127.0.0.1:8443/", "--ca-file=" + ca.string()},
+         }) {
+        const CommandLineResult result = ParseCommandLine(args);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.options.backendRoot, "https://127.0.0.1:8443/");
+        EXPECT_EQ(result.options.backendCaFile, ca);
+    }
+    // A root with a path and without the closing "/", an IPv6 loopback root, and a later value replacing an earlier.
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--backend-root", "https://h.example:1/base"}).options.backendRoot,
+              "https://h.example:1/base");
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--backend-root", "https://[::1]:8443/"}).options.backendRoot,
+              "https://[::1]:8443/");
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--backend-root", "https://a/", "--backend-root", "https://b/"})
+                  .options.backendRoot,
+              "https://b/");
+
+    // A relative CA file is taken from the working folder and kept absolute, so nothing later depends on it.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const CommandLineResult relative = ParseCommandLine(std::vector<std::string>{"--ca-file", "./ca.pem"});
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(relative.ok) << relative.error;
+    EXPECT_TRUE(relative.options.backendCaFile.is_absolute()) << relative.options.backendCaFile;
+    EXPECT_EQ(relative.options.backendCaFile.filename(), "ca.pem");
+    EXPECT_TRUE(std::filesystem::equivalent(relative.options.backendCaFile, ca));
+}
+
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -57,6 +95,17 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--quit-after", "inf"}, "bad value 'inf' for --quit-after"},
         {{"--data-dir="}, "bad value '' for --data-dir"},
         {{"--headless=yes"}, "option '--headless' takes no value"},
+        {{"--backend-root"}, "option '--backend-root' needs a value (URL)"},
+        {{"--backend-root", "http://127.0.0.1:8443/"}, "bad value 'http://127.0.0.1:8443/' for --backend-root"},
+        {{"--backend-root", "https://"}, "bad value 'https://' for --backend-root"},
+        {{"--backend-root", "https:///api"}, "bad value 'https:///api' for --backend-root"},
+        {{"--backend-root", "https://host/?a=1"}, "bad value 'https://host/?a=1' for --backend-root"},
+        {{"--backend-root", "https://host/#x"}, "bad value 'https://host/#x' for --backend-root"},
+        {{"--backend-root", "https://ho st/"}, "bad value 'https://ho st/' for --backend-root"},
+        {{"--backend-root", "https://host/\n"}, "for --backend-root"},
+        {{"--ca-file="}, "bad value '' for --ca-file"},
+        {{"--ca-file", "/nonexistent/ca.pem"}, "bad value '/nonexistent/ca.pem' for --ca-file"},
+        {{"--ca-file", "/tmp"}, "bad value '/tmp' for --ca-file: expected a readable PEM file"},
     };
     for (const Case& test : cases) {
         const CommandLineResult result = ParseCommandLine(test.args);
@@ -67,7 +116,8 @@ TEST(CommandLine, MistakesAreNamed) {
 
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = CommandLineUsage("vantle-puzzle");
-    for (const char* option : {"--help", "--headless", "--seed N", "--dt SECONDS", "--data-dir DIR", "--quit-after SECONDS"})
+    for (const char* option : {"--help", "--headless", "--seed N", "--dt SECONDS", "--data-dir DIR", "--quit-after SECONDS",
+                               "--backend-root URL", "--ca-file FILE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
