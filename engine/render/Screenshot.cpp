@@ -1,6 +1,9 @@
 #include "engine/render/Screenshot.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -56,6 +59,19 @@ bool SaveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& path) {
     SDL_FreeSurface(surface);
     if (saved) Log::Info("screenshot written to " + path.string());
     return saved;
+}
+
+void ScheduleScreenshot(Engine& engine, double seconds, std::filesystem::path path, std::function<void(bool)> done) {
+    auto id = std::make_shared<FrameHookId>(0);
+    // Checked in the Input phase, so the request is in place before this frame draws.
+    *id = engine.AddFrameHook(FramePhase::Input, [&engine, id, seconds, path = std::move(path), done = std::move(done)] {
+        if (engine.UnscaledTime() + 1e-9 < seconds) {
+            engine.KeepAnimating();
+            return;
+        }
+        UiSystem::Of(engine).Renderer().RequestScreenshot(path, done);
+        engine.RemoveFrameHook(*id);
+    });
 }
 
 }  // namespace engine

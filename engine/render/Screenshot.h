@@ -3,6 +3,7 @@
 // end of the Render phase, after every render hook).
 
 #include <filesystem>
+#include <functional>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -15,5 +16,10 @@ SDL_Surface* ReadRendererPixels(SDL_Renderer* renderer);
 bool SaveScreenshot(SDL_Renderer* renderer, const std::filesystem::path& path);
 // Writes any surface to a PNG file. False on failure (logged).
 bool SaveSurfacePng(SDL_Surface* surface, const std::filesystem::path& path);
+
+class Engine;
+// Writes a screenshot of the first frame drawn once `seconds` of real engine time have passed; `done` gets
+// whether it was written (then, for example, the caller quits).
+void ScheduleScreenshot(Engine& engine, double seconds, std::filesystem::path path, std::function<void(bool)> done = {});
 
 }  // namespace engine
