@@ -10,36 +10,20 @@
 #include "engine/tween/NodeTweens.h"
 #include "engine/tween/Tweens.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation of the program; the benchmarks read the count around their timed loops. (GCC cannot
-// see that these new and delete belong together once it inlines them, hence the pragma.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 void ReportAllocations(benchmark::State& state, long before) {
-    const long made = allocations.load(std::memory_order_relaxed) - before;
+    const long made = static_cast<long>(bench::AllocationCount()) - before;
     state.counters["allocs/frame"] = static_cast<double>(made) / static_cast<double>(state.iterations());
 }
 
@@ -57,7 +41,7 @@ void BM_TweenFrame(benchmark::State& state) {
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
     for (int i = 0; i < 10; ++i) engine.Step(kFrame);
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = static_cast<long>(bench::AllocationCount());
     for (auto _ : state) engine.Step(kFrame);
     ReportAllocations(state, before);
 }
@@ -77,7 +61,7 @@ void BM_AnimatorFrame(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
         engine.CreateNode("brick" + std::to_string(i))->AddComponent<engine::Animator>()->SetController(controller);
     for (int i = 0; i < 10; ++i) engine.Step(kFrame);
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = static_cast<long>(bench::AllocationCount());
     for (auto _ : state) engine.Step(kFrame);
     ReportAllocations(state, before);
 }

@@ -18,29 +18,13 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "support/AllocationCounter.h"
+
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-// ---- Counting allocations ----------------------------------------------------------------------------------------
-
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,13 +108,13 @@ struct SoftwareTarget {
 
 void Measure(benchmark::State& state, Engine& engine) {
     for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);  // warm: textures uploaded, texts rasterised
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = bench::AllocationCount();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         engine.Step(1.0f / 60.0f);
         ++frames;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
 
 void BM_EngineUpdateOnly(benchmark::State& state) {

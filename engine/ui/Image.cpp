@@ -188,7 +188,10 @@ void Image::Render(RenderContext& context) {
         const float offset = Wrap360((cornerAngle - start) * direction);
         if (offset > 1e-3f && offset < sweep - 1e-3f) angles[count++] = offset;
     }
-    std::sort(angles.begin() + 1, angles.begin() + static_cast<std::ptrdiff_t>(count));
+    // At most four corner angles: an insertion sort (std::sort here trips g++ 12's bounds warning at -O2).
+    for (std::size_t i = 2; i < count; ++i) {
+        for (std::size_t j = i; j > 1 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
+    }
     angles[count++] = sweep;
 
     std::array<MeshVertex, 7> vertices{};

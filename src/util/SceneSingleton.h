@@ -44,9 +44,18 @@ public:
 
     // The name of the object made on first access: the type's full name, "." between namespaces.
     static std::string ObjectName() {
-        std::string name = TypeName<T>();
-        for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
-            name.replace(at, 2, ".");
+        // Built by appending: std::string::replace here trips g++ 12's -Wrestrict false alarm at -O2.
+        const std::string full = TypeName<T>();
+        std::string name;
+        name.reserve(full.size());
+        for (std::size_t at = 0; at < full.size(); ++at) {
+            if (full.compare(at, 2, "::") == 0) {
+                name += '.';
+                ++at;
+            } else {
+                name += full[at];
+            }
+        }
         return name;
     }
 
