@@ -1,0 +1,134 @@
+#include "ViewTestSupport.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "ui/DialogContext.h"
+#include "ui/DialogView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using UI::DialogContext;
+using UI::UIType;
+using Lines = std::vector<std::string>;
+
+class Dialogs : public uitest::RealViews {
+protected:
+    std::shared_ptr<DialogContext> MakeDialog(const std::string& title, bool showAd, bool afterExit) {
+        auto dialog = std::make_shared<DialogContext>(
+            title, "确定要重新开始吗？", [this, title] { journal.push_back("ok " + title); },
+            [this, title] { journal.push_back("center " + title); }, showAd);
+        dialog->isExitAnimCall = afterExit;
+        return dialog;
+    }
+    std::string Shown(const std::string& path) {
+        engine::Node* node = View(UIType::DialogView)->Find(path);
+        return node ? node->GetComponent<engine::Text>()->GetText() : "(none)";
+    }
+    bool Visible() { return View(UIType::DialogView)->ActiveInHierarchy(); }
+    Lines journal;
+};
+
+TEST_F(Dialogs, TheActionRunsAsTheDialogStartsToCloseWhenNotAskedToWait) {
+    uitest::InterstitialStandIn ad(Engine(), &journal, 10);
+    UI::ContextManager::PushContext(MakeDialog("A", true, false), true);
+    Host().RunFor(0.5);
+    Tap(UIType::DialogView, "Panel/BtnOk");
+    EXPECT_EQ(journal, (Lines{"ok A"})) << "before the exit animation and the ad";
+    Host().RunFor(0.3);  // the exit animation is over: the interstitial
+    EXPECT_EQ(journal, (Lines{"ok A", "ad shown 1 DialogView"}));
+    EXPECT_FALSE(Visible());
+    Frames(12);
+    EXPECT_EQ(journal, (Lines{"ok A", "ad shown 1 DialogView", "ad closed"}));
+}
+
+TEST_F(Dialogs, WaitingTheActionRunsOnlyAfterTheInterstitialHasClosed) {
+    uitest::InterstitialStandIn ad(Engine(), &journal, 10);
+    UI::ContextManager::PushContext(MakeDialog("A", true, true), true);
+    Host().RunFor(0.5);
+    Tap(UIType::DialogView, "Panel/BtnOk");
+    EXPECT_TRUE(journal.empty());
+    Host().RunFor(0.3);
+    EXPECT_EQ(journal, (Lines{"ad shown 1 DialogView"}));
+    Frames(12);
+    EXPECT_EQ(journal, (Lines{"ad shown 1 DialogView", "ad closed", "ok A"}));
+}
+
+TEST_F(Dialogs, WithoutAnAdAWaitingActionRunsWhenTheExitAnimationEnds) {
+    UI::ContextManager::PushContext(MakeDialog("A", false, true), true);
+    Host().RunFor(0.5);
+    Tap(UIType::DialogView, "Panel/BtnCenter");
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(Visible()) << "the exit animation plays";
+    Host().RunFor(0.3);
+    EXPECT_EQ(journal, (Lines{"center A"}));
+    EXPECT_FALSE(Visible());
+}
+
+TEST_F(Dialogs, EveryOtherWayOfClosingRunsOnCenter) {
+    for (const char* path : {"Mask", "Panel/BtnClose", "Panel/BtnCenter"}) {
+        journal.clear();
+        UI::ContextManager::PushContext(MakeDialog(path, false, false), true);
+        Host().RunFor(0.5);
+        if (std::string(path) == "Mask") {
+            // The backdrop is what lies around the card: a tap near the screen's corner.
+            engine::EventSystem::Of(Engine()).InjectTap({60, 60});
+            Frames(2);
+        } else {
+            Tap(UIType::DialogView, path);
+        }
+        EXPECT_EQ(journal, (Lines{std::string("center ") + path}));
+        Host().RunFor(0.5);
+        EXPECT_EQ(Stack().GetCount(), 0);
+    }
+}
+
+TEST_F(Dialogs, AnActionRunsOnceEvenWhenThePlayerTapsAgainWhileItCloses) {
+    UI::ContextManager::PushContext(MakeDialog("A", false, true), true);
+    Host().RunFor(0.5);
+    Tap(UIType::DialogView, "Panel/BtnOk");
+    Tap(UIType::DialogView, "Panel/BtnOk");  // no longer interactable
+    engine::EventSystem::Of(Engine()).InjectTap({60, 60});  // the backdrop still is
+    Frames(2);
+    Host().RunFor(0.5);
+    EXPECT_EQ(journal, (Lines{"ok A"}));
+}
+
+TEST_F(Dialogs, ADialogPushedOverAnOpenOneReentersWithTheOldTextsAndActions) {
+    UI::ContextManager::PushContext(MakeDialog("第一个", false, false), true);
+    Host().RunFor(0.5);
+    UI::ContextManager::PushContext(MakeDialog("第二个", false, false), true);
+    Host().RunFor(0.5);
+    EXPECT_EQ(Shown("Panel/Ribbon/Title"), "第一个");
+    EXPECT_EQ(Stack().GetCount(), 1);
+    Tap(UIType::DialogView, "Panel/BtnOk");
+    EXPECT_EQ(journal, (Lines{"ok 第一个"}));
+}
+
+TEST_F(Dialogs, TextsComeFromTheContextAndTheCloseButtonShowsOnlyWhenAsked) {
+    auto dialog = MakeDialog("LB_DIALOG_EXITAFFIRM_TITLE", false, false);
+    dialog->okText = "LB_DIALOG_EXITAFFIRM_BTN_OK";
+    dialog->hasCloseBtn = false;
+    UI::ContextManager::PushContext(dialog, true);
+    Host().RunFor(0.5);
+    EXPECT_EQ(Shown("Panel/Ribbon/Title"), "退出游戏") << "keys are looked up in the language table";
+    EXPECT_EQ(Shown("Panel/Content"), "确定要重新开始吗？");
+    EXPECT_EQ(Shown("Panel/BtnOk/Label"), "退出游戏");
+    EXPECT_EQ(Shown("Panel/BtnCenter/Label"), "取消");
+    EXPECT_FALSE(View(UIType::DialogView)->Find("Panel/BtnClose")->ActiveSelf());
+
+    Tap(UIType::DialogView, "Panel/BtnCenter");
+    Host().RunFor(0.5);
+    DialogContext::PushDialog("", "", nullptr, nullptr, false);  // the defaults: a close button, no wait
+    Host().RunFor(0.5);
+    EXPECT_TRUE(View(UIType::DialogView)->Find("Panel/BtnClose")->ActiveSelf());
+    auto* view = View(UIType::DialogView)->GetComponent<UI::DialogView>();
+    ASSERT_NE(view->mDialogContext, nullptr);
+    EXPECT_FALSE(view->mDialogContext->isExitAnimCall);
+    EXPECT_EQ(Shown("Panel/BtnOk/Label"), "确定");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The game's dialog, exit confirmation, toast and settings templates as a player sees them: each is opened over
+// the game's background, drawn headless and written to ui-screenshots/<name>.png beside the test program, and a
+// few pixels are checked (the card is drawn, the backdrop darkens the screen around it, texts are inked).
+
+#include "ViewTestSupport.h"
+
+#include "engine/render/Screenshot.h"
+#include "engine/resources/SpriteResource.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "ui/DialogContext.h"
+#include "ui/SettingContext.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using UI::UIType;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int Brightness() const { return (r + g + b) / 3; }
+};
+
+class Screenshots : public uitest::RealViews {
+protected:
+    Screenshots() {
+        Engine().SetRenderingEnabled(true);
+        // The game screen beneath: its background picture, drawn by the UI camera below every view.
+        engine::Node* background = Engine().CreateNode("Background");
+        background->SetLayer(engine::Layers::ForwardUI);
+        auto* canvas = background->AddComponent<engine::Canvas>();
+        canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+        canvas->SetWorldCamera(camera_);
+        auto* scaler = background->AddComponent<engine::CanvasScaler>();
+        scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
+        engine::Node* picture = background->CreateChild("Picture");
+        picture->SetLayer(engine::Layers::ForwardUI);
+        picture->Transform().anchorMin = {0, 0};
+        picture->Transform().anchorMax = {1, 1};
+        picture->Transform().sizeDelta = {0, 0};
+        picture->AddComponent<engine::Image>(engine::Resources::Load<engine::Sprite>("Textures/bg_game"));
+    }
+
+    // Draws one frame and writes it; answers the pixels for checks.
+    void Capture(const std::string& name) {
+        const std::filesystem::path path = std::filesystem::current_path() / "ui-screenshots" / (name + ".png");
+        bool saved = false;
+        const auto hook = Engine().AddRenderHook([&](SDL_Renderer* renderer) {
+            if (saved) return;
+            saved = engine::SaveScreenshot(renderer, path);
+            SDL_Surface* pixels = engine::ReadRendererPixels(renderer);
+            if (pixels) {
+                if (frame_) SDL_FreeSurface(frame_);
+                frame_ = pixels;
+            }
+        });
+        Frames(1);
+        Engine().RemoveFrameHook(hook);
+        ASSERT_TRUE(saved) << path;
+        std::cout << "screenshot: " << path.string() << "\n";
+    }
+    ~Screenshots() override {
+        if (frame_) SDL_FreeSurface(frame_);
+    }
+    Rgb At(int x, int y) const {  // design pixels, origin top-left
+        const auto* row = static_cast<const std::uint8_t*>(frame_->pixels) + y * frame_->pitch;
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    }
+    // Pixels inside the node's screen rectangle that are far darker than the brightest one (ink of texts).
+    int DarkPixelsIn(const engine::Node& node, int threshold) const {
+        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
+        int count = 0;
+        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
+            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
+                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h && At(x, y).Brightness() < threshold) ++count;
+        return count;
+    }
+    int LightPixelsIn(const engine::Node& node, int threshold) const {
+        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
+        int count = 0;
+        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
+            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
+                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h && At(x, y).Brightness() > threshold) ++count;
+        return count;
+    }
+    SDL_Surface* frame_ = nullptr;
+};
+
+TEST_F(Screenshots, GenericDialog) {
+    Capture("background");
+    const int light = At(40, 40).Brightness();
+    EXPECT_GT(light, 120) << "the game's background is a light picture";
+    UI::DialogContext::PushDialog("重新开始", "确定要重新开始这一局吗？", nullptr, nullptr, false);
+    Host().RunFor(0.6);
+    Capture("DialogView");
+    engine::Node* view = View(UIType::DialogView);
+    EXPECT_LT(At(40, 40).Brightness(), light - 40) << "the backdrop darkens the screen around the card";
+    const Rgb card = At(540, 1060);
+    EXPECT_GT(card.Brightness(), 200) << "the cream card is drawn in the middle";
+    EXPECT_GT(DarkPixelsIn(*view->Find("Panel/Content"), 160), 40) << "the body text is inked";
+    EXPECT_GT(LightPixelsIn(*view->Find("Panel/Ribbon/Title"), 230), 40) << "the white title is on the ribbon";
+    EXPECT_GT(LightPixelsIn(*view->Find("Panel/BtnOk/Label"), 230), 20) << "the button texts are drawn";
+}
+
+TEST_F(Screenshots, ExitConfirmation) {
+    auto dialog = std::make_shared<UI::DialogContext>("LB_DIALOG_EXITAFFIRM_TITLE", "LB_DIALOG_EXITAFFIRM_CONTEXT",
+                                                      nullptr, nullptr, true, &UIType::ExitAffirmView);
+    dialog->okText = "LB_DIALOG_EXITAFFIRM_BTN_OK";
+    dialog->centerText = "LB_DIALOG_EXITAFFIRM_BTN_CENTER";
+    dialog->hasCloseBtn = false;
+    UI::ContextManager::PushContext(dialog, true);
+    Host().RunFor(0.6);
+    Capture("ExitAffirmView");
+    engine::Node* view = View(UIType::ExitAffirmView);
+    EXPECT_GT(At(540, 1060).Brightness(), 200);
+    EXPECT_GT(DarkPixelsIn(*view->Find("Panel/Content"), 160), 40);
+    EXPECT_EQ(view->Find("Panel/BtnClose"), nullptr) << "the exit confirmation has no close button";
+}
+
+TEST_F(Screenshots, Toast) {
+    UI::ContextManager::PushTip("网络异常:连接超时", 2.0f);
+    Host().RunFor(0.6);
+    Capture("TipView");
+    engine::Node* panel = View(UIType::TipView)->Find("Panel");
+    const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(*panel);
+    EXPECT_GT(box.y, 1920 / 2) << "the toast sits in the lower half";
+    EXPECT_LT(At(int(box.x + 12), int(box.y + box.height / 2)).Brightness(), 90) << "its panel is dark";
+    EXPECT_GT(LightPixelsIn(*panel, 230), 40) << "its white text is drawn";
+    EXPECT_GT(At(40, 40).Brightness(), 120) << "a toast does not darken the screen";
+}
+
+TEST_F(Screenshots, Settings) {
+    UI::ContextManager::PushContext(std::make_shared<UI::SettingContext>(), true);
+    Host().RunFor(0.6);
+    Capture("SettingView");
+    engine::Node* view = View(UIType::SettingView);
+    for (const char* row : {"Panel/Switches/Sound", "Panel/Switches/Music", "Panel/Switches/Vibration"}) {
+        EXPECT_GT(DarkPixelsIn(*view->Find(std::string(row) + "/Label"), 160), 20) << row;
+        EXPECT_TRUE(view->Find(std::string(row) + "/Switch/On")->ActiveInHierarchy()) << row;
+    }
+}
+
+}  // namespace
