@@ -107,6 +107,17 @@ const std::vector<Option>& Options() {
              line.backendCaFile = file.lexically_normal();
              return std::string();
          }},
+        {"--demo", "", "open the engine's showcase scene instead of the game",
+         [](CommandLine& line, std::string_view) {
+             line.demo = true;
+             return std::string();
+         }},
+        {"--screenshot", "FILE", "write a PNG of the last frame to FILE (with --quit-after)",
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty()) return std::string("a file name");
+             line.screenshot = std::filesystem::path(std::string(value));
+             return std::string();
+         }},
     };
     return options;
 }

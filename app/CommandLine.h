@@ -14,6 +14,8 @@ struct CommandLine {
     bool help = false;
     std::string backendRoot;           // "" = the backend settings' root
     std::filesystem::path backendCaFile;  // absolute; "" = the settings' CA file, or the system's CAs
+    bool demo = false;                    // open the engine's showcase scene instead of the game
+    std::filesystem::path screenshot;     // "" = none; else a PNG of the last frame of a --quit-after run
 };
 
 struct CommandLineResult {

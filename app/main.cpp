@@ -6,18 +6,23 @@
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/demo/EngineDemo.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/SceneManager.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 namespace {
 
 constexpr const char* kProgram = "vantle-puzzle";
+constexpr const char* kDemoScene = "EngineDemo";
 constexpr SDL_Color kCanvasColor{250, 236, 210, 255};   // the warm page the game is drawn on
 constexpr engine::Color kLetterboxColor{0.15f, 0.12f, 0.10f, 1.0f};
 
@@ -41,6 +46,14 @@ void DrawCanvas(SDL_Renderer* renderer) {
     }
 }
 
+// The engine's showcase instead of the game (--demo).
+void OpenDemo(engine::Engine& engine) {
+    engine::demo::RegisterDemoComponents();
+    engine::SceneManager::Of(engine).LoadSceneAsync(kDemoScene)->OnCompleted([](engine::SceneLoad& load) {
+        if (load.Failed()) engine::Log::Error(std::string("cannot open the demo scene Scene/") + kDemoScene);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +65,11 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::fputs(CommandLineUsage(kProgram).c_str(), stdout);
         return 0;
+    }
+    if (!parsed.options.screenshot.empty() && !parsed.options.host.quitAfter) {
+        std::fprintf(stderr, "%s: --screenshot needs --quit-after (the picture is of the last frame)\n\n%s", kProgram,
+                     CommandLineUsage(kProgram).c_str());
+        return 2;
     }
 
     engine::HostOptions options = parsed.options.host;
@@ -67,7 +85,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.GetEngine().AddRenderHook(DrawCanvas);
-    const int status = host.Run();
+    if (parsed.options.demo) OpenDemo(host.GetEngine());
+    // The run's last frame is the one that brings the clock to --quit-after: that is the one pictured.
+    const std::filesystem::path& screenshot = parsed.options.screenshot;
+    auto written = std::make_shared<bool>(false);
+    if (!screenshot.empty())
+        engine::ScheduleScreenshot(host.GetEngine(), *parsed.options.host.quitAfter, screenshot,
+                                   [written](bool ok) { *written = ok; });
+    int status = host.Run();
+    if (!screenshot.empty() && !*written) {
+        std::fprintf(stderr, "%s: the screenshot %s was not written\n", kProgram, screenshot.string().c_str());
+        if (status == 0) status = 1;
+    }
     engine::Log::CloseFile();
     return status;
 }

@@ -76,6 +76,21 @@ TEST(CommandLine, BackendRootAndCaFile) {
     EXPECT_TRUE(std::filesystem::equivalent(relative.options.backendCaFile, ca));
 }
 
+TEST(CommandLine, DemoAndScreenshot) {
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"--demo", "--screenshot", "out/demo.png"},
+             std::vector<std::string>{"--demo", "--screenshot=out/demo.png"},
+         }) {
+        const CommandLineResult result = ParseCommandLine(args);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_TRUE(result.options.demo);
+        EXPECT_EQ(result.options.screenshot, "out/demo.png");
+    }
+    const CommandLineResult none = ParseCommandLine(std::vector<std::string>{});
+    EXPECT_FALSE(none.options.demo);
+    EXPECT_TRUE(none.options.screenshot.empty());
+}
+
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -106,6 +121,9 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--ca-file="}, "bad value '' for --ca-file"},
         {{"--ca-file", "/nonexistent/ca.pem"}, "bad value '/nonexistent/ca.pem' for --ca-file"},
         {{"--ca-file", "/tmp"}, "bad value '/tmp' for --ca-file: expected a readable PEM file"},
+        {{"--demo=1"}, "option '--demo' takes no value"},
+        {{"--screenshot"}, "option '--screenshot' needs a value (FILE)"},
+        {{"--screenshot="}, "bad value '' for --screenshot"},
     };
     for (const Case& test : cases) {
         const CommandLineResult result = ParseCommandLine(test.args);
@@ -117,7 +135,7 @@ TEST(CommandLine, MistakesAreNamed) {
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = CommandLineUsage("vantle-puzzle");
     for (const char* option : {"--help", "--headless", "--seed N", "--dt SECONDS", "--data-dir DIR", "--quit-after SECONDS",
-                               "--backend-root URL", "--ca-file FILE"})
+                               "--backend-root URL", "--ca-file FILE", "--demo", "--screenshot FILE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
