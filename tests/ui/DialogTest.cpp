@@ -4,6 +4,10 @@
 #include "engine/ui/Text.h"
 #include "ui/DialogContext.h"
 #include "ui/DialogView.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
+
+#include <any>
 
 #include <memory>
 #include <string>
@@ -129,6 +133,64 @@ TEST_F(Dialogs, TextsComeFromTheContextAndTheCloseButtonShowsOnlyWhenAsked) {
     ASSERT_NE(view->mDialogContext, nullptr);
     EXPECT_FALSE(view->mDialogContext->isExitAnimCall);
     EXPECT_EQ(Shown("Panel/BtnOk/Label"), "确定");
+}
+
+}  // namespace
+
+namespace {
+
+class ExitConfirmation : public Dialogs {
+protected:
+    ExitConfirmation() { UI::Message::AddListener(UI::MsgType::GAME_PLAY_STATE, listener_); }
+    ~ExitConfirmation() override { UI::Message::RemoveListener(UI::MsgType::GAME_PLAY_STATE, listener_); }
+    bool Visible() { return View(UIType::ExitAffirmView)->ActiveSelf(); }
+    std::vector<UI::MsgSubType> states;
+
+private:
+    UI::Message::Listener listener_{[this](const std::any& payload) {
+        if (const auto* state = std::any_cast<UI::MsgSubType>(&payload)) states.push_back(*state);
+    }};
+};
+
+TEST_F(ExitConfirmation, StayingResumesPlayHidesAtOnceAndShowsAnInterstitial) {
+    uitest::InterstitialStandIn ad(Engine(), &journal, 60);
+    int left = 0;
+    DialogContext::PushExitAffirm("GAME_HOME", [&left] { ++left; });
+    EXPECT_TRUE(DialogContext::isOpenExit);
+    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE}));
+    Host().RunFor(0.5);
+    EXPECT_EQ(View(UIType::ExitAffirmView)->Find("Panel/BtnClose"), nullptr);
+    EXPECT_EQ(View(UIType::ExitAffirmView)->Find("Panel/Ribbon/Title")->GetComponent<engine::Text>()->GetText(),
+              "退出游戏");
+
+    Tap(UIType::ExitAffirmView, "Panel/BtnCenter");
+    EXPECT_FALSE(DialogContext::isOpenExit);
+    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME}));
+    EXPECT_FALSE(Visible()) << "hidden as soon as it was answered";
+    EXPECT_TRUE(journal.empty());
+    Host().RunFor(0.3);
+    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView"}));
+    Frames(60);
+    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView", "ad closed"}));
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(ExitConfirmation, LeavingResumesPlayGoesHomeThenRunsTheAction) {
+    uitest::InterstitialStandIn ad(Engine(), &journal, 60);
+    int left = 0;
+    DialogContext::PushExitAffirm("GAME_HOME", [&left] { ++left; });
+    Host().RunFor(0.5);
+    engine::LogCapture log;
+    Tap(UIType::ExitAffirmView, "Panel/BtnOk");
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(DialogContext::isOpenExit);
+    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME,
+                                                   UI::MsgSubType::GAME_STOP}))
+        << "going home stops play";
+    EXPECT_EQ(log.Count("AdTool tag:RequestDefault , source:GAME_HOME"), 1u);
+    EXPECT_FALSE(Visible());
+    Host().RunFor(0.3);
+    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView"})) << "the interstitial follows in every case";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
+#include "engine/core/Log.h"
 #include "engine/ui/UiSystem.h"
 #include "support/TestFiles.h"
 #include "ui/ScreenCutout.h"
@@ -20,6 +21,8 @@ namespace uitest {
 class HeadlessTest : public ::testing::Test {
 protected:
     HeadlessTest() {
+        // Information lines stay in the captures; the test output keeps warnings and errors only.
+        engine::Log::SetStderrLevel(engine::LogLevel::Warning);
         ResetAllSingletonsForTests();
         Loom::ResetForTests();
         UI::ScreenCutout::SetSafeArea(std::nullopt);
@@ -35,6 +38,7 @@ protected:
         host_.reset();
         Loom::ResetForTests();
         UI::ScreenCutout::SetSafeArea(std::nullopt);
+        engine::Log::SetStderrLevel(engine::LogLevel::Info);
     }
     void SetUp() override { ASSERT_TRUE(opened_) << host_->LastError(); }
 

@@ -1,0 +1,36 @@
+#include "ui/DialogContext.h"
+
+#include "game/GlobalGameManager.h"
+#include "ui/ContextManager.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
+
+#include <memory>
+#include <utility>
+
+namespace UI {
+
+void DialogContext::PushExitAffirm(const std::string& source, Action okAction) {
+    Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_PAUSE);
+    isOpenExit = true;
+    auto confirm = [source, okAction = std::move(okAction)] {
+        Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_RESUME);
+        isOpenExit = false;
+        if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->ToHome(source, 0.0f);
+        if (okAction) okAction();
+    };
+    auto stay = [] {
+        isOpenExit = false;
+        Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_RESUME);
+    };
+    auto dialog = std::make_shared<DialogContext>("LB_DIALOG_EXITAFFIRM_TITLE", "LB_DIALOG_EXITAFFIRM_CONTEXT",
+                                                  std::move(confirm), std::move(stay), true, &UIType::ExitAffirmView);
+    dialog->okText = "LB_DIALOG_EXITAFFIRM_BTN_OK";
+    dialog->centerText = "LB_DIALOG_EXITAFFIRM_BTN_CENTER";
+    dialog->hasCloseBtn = false;
+    dialog->isExitAnimCall = false;
+    dialog->isNoHideAnim = true;
+    ContextManager::PushContext(std::move(dialog), true);
+}
+
+}  // namespace UI
