@@ -93,13 +93,20 @@ setup() {
 
 # ---- the server process ----------------------------------------------------------------------------------------
 
-# True while `pid` is a live vantle-server of this folder (a stale pid file may name another program by now).
+# True while `pid` runs (a zombie has ended).
+alive() {
+  local state
+  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# True while `pid` is a live vantle-server of this folder: the one this script started (which may not have
+# reached exec yet), or one whose command line names this folder's configuration (a stale pid file may name
+# another program by now).
 is_our_server() {
-  local pid=$1 state
-  [ -r "/proc/$pid/cmdline" ] || return 1
-  state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1) || return 1
-  [ -n "$state" ] && [ "$state" != Z ] || return 1
-  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "$config"
+  alive "$1" || return 1
+  [ "$1" = "$started" ] && return 0
+  tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | grep -qxF -- "$config"
 }
 
 recorded_pid() { [ -f "$pid_file" ] && cat "$pid_file" || true; }
