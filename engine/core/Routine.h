@@ -141,6 +141,8 @@ inline SecondsAwaiter Seconds(float seconds) { return {seconds, false}; }
 // Resume once real (unscaled) time has advanced by `seconds`; at least one frame.
 inline SecondsAwaiter RealSeconds(float seconds) { return {seconds, true}; }
 // Continue when `predicate` answers true: at once if it already does, else checked once per frame.
+// Capture only plain pointers or values without destructors in the predicate: g++ 12 destroys the temporaries
+// of a co_await expression twice, so a captured shared_ptr or string is released twice (ASan reports it).
 inline UntilAwaiter Until(std::function<bool()> predicate) { return {std::move(predicate)}; }
 
 }  // namespace engine

@@ -20,15 +20,18 @@ void SceneMgr::LoadSceneAsync(const std::string& sceneName, bool showLoading, Ca
 
 engine::Routine SceneMgr::Switch(SceneMgr* self, std::string sceneName, bool showLoading, Callback callback) {
     std::shared_ptr<engine::SceneLoad> load = engine::SceneManager::Of(self->GetEngine()).LoadSceneAsync(sceneName);
+    // The waits capture a plain pointer (the frame keeps `load` alive): g++ 12 destroys a predicate temporary of
+    // a co_await twice, which a capture with a destructor turns into a use-after-free.
+    engine::SceneLoad* pending = load.get();
     if (showLoading) {
         UI::ContextManager::PushContext(std::make_shared<SceneLoadingContext>(), true);
         load->SetAllowSceneActivation(false);
         if (load->Progress() < 0.9f) co_await engine::NextFrame();
         load->SetAllowSceneActivation(true);
-        co_await engine::Until([load] { return load->IsDone(); });
+        co_await engine::Until([pending] { return pending->IsDone(); });
         UI::ContextManager::Instance().Pop(UI::UIType::SceneLoadingView, true);
     } else {
-        co_await engine::Until([load] { return load->IsDone(); });
+        co_await engine::Until([pending] { return pending->IsDone(); });
     }
     if (callback) callback();
 }
