@@ -4,7 +4,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "media/AudioManager.h"
 #include "media/ButtonAudio.h"
+#include "engine/input/EventSystem.h"
 #include "ui/CanvasLayer.h"
 #include "ui/EventManager.h"
 #include "ui/ParticleLayer.h"
@@ -154,6 +156,26 @@ TEST_F(UIManagerTest, ButtonsGetTheirClickSoundUnlessMarked) {
     Ui().InitButtonAudio(*home);  // adding is idempotent
     EXPECT_EQ(home->Find("Start")->GetComponents<ButtonAudio>().size(), 1u);
     EXPECT_EQ(home->Find("Quiet")->GetComponent<ButtonAudio>(), nullptr);
+}
+
+TEST_F(UIManagerTest, AClickSoundsUnlessTheButtonIsMarked) {
+    nlohmann::json quiet = uitest::ButtonNode("Quiet", "ButtonAudioIgnore");
+    quiet["rect"]["anchoredPosition"] = {0, -400};
+    quiet["components"].push_back({{"type", "ButtonAudio"}});  // attached by hand: still silent
+    WriteProbe(UIType::HomeView, "ProbeView", {uitest::ButtonNode("Start"), quiet});
+    UI::ContextManager::PushContext(std::make_shared<UI::BaseContext>(UIType::HomeView), true);
+    auto& events = engine::EventSystem::Of(Engine());
+    auto* audio = corvan::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    const std::size_t before = audio->Requests().size();
+    ASSERT_TRUE(events.InjectTapOnNode(*View(UIType::HomeView)->Find("Quiet")));
+    Frames(2);
+    EXPECT_EQ(audio->Requests().size(), before);
+    ASSERT_TRUE(events.InjectTapOnNode(*View(UIType::HomeView)->Find("Start")));
+    Frames(2);
+    ASSERT_EQ(audio->Requests().size(), before + 1);
+    EXPECT_EQ(audio->Requests().back().id, corvan::eAudioId::audio_btn);
+    EXPECT_TRUE(audio->Requests().back().isCheckMuted);
 }
 
 TEST_F(UIManagerTest, RefreshAnnouncesTheEntrysCutoutColour) {
