@@ -220,7 +220,8 @@ void GameController_Vantle::AnimateMerge(std::shared_ptr<std::vector<BrickPath>>
 
 void GameController_Vantle::CompleteMerge(engine::Handle<NumberedBrick> targetHandle, int groupSize, Action done) {
     NumberedBrick* target = targetHandle.Get();
-    if (!target) return;  // the board was cleared under the slide
+    // The board was cleared under the slide, or the target itself slid into a later merge meanwhile.
+    if (!target || target->IsBeingDestroyed()) return;
 
     PlaySound(corvan::eAudioId::merge);
     const int number = target->number + 1;

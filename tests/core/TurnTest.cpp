@@ -256,6 +256,21 @@ TEST_F(TurnTest, TapsOutsidePlayingAreIgnoredWithTheStateInTheLog) {
     EXPECT_EQ(table.SelectedCells().size(), 6u);
 }
 
+TEST_F(TurnTest, RestartDuringAMergeDealsAWholeNewBoard) {
+    for (const int frames : {1, 8, 20, 40, 60}) {
+        table.Arrange(TUTORIAL_BOARD);
+        ASSERT_TRUE(table.Tap({1, 2}));
+        ASSERT_TRUE(table.Tap({1, 2}));
+        table.Step(frames);  // somewhere in the slide, the raise, the fall or the refill
+        table.StartGame();   // what the game screen does on GAME_RESTART
+        ASSERT_TRUE(table.Settle());
+        EXPECT_TRUE(table.SettledBoardProblems().empty()) << "restart after " << frames << " frames\n"
+                                                          << DrawBoard(table.Numbers());
+        EXPECT_EQ(GlobalGameManager::CurScore(), 0) << "restart after " << frames << " frames";
+        EXPECT_EQ(table.LiveBricks().size(), 25u) << "restart after " << frames << " frames";
+    }
+}
+
 TEST_F(TurnTest, StartingAGameScoresZeroAndKeepsTheRecordRule) {
     // A best of 0 makes every game a record from its start; the first merge then stores a best above 0.
     ASSERT_EQ(GameData::BestScore(), 0);
