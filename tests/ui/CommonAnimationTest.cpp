@@ -44,6 +44,24 @@ TEST_F(CommonAnimationTest, OnlyTracksWithSomethingToDoRunAndCount) {
     EXPECT_EQ(node_->Transform().localRotation, 0.0f);
     EXPECT_EQ(node_->Transform().sizeDelta.x, 100.0f);
     EXPECT_NEAR(node_->GetComponent<engine::Image>()->FillAmount(), 0.5f, 0.03f);
+
+    // The same kinds of track with keys to run through: turn, tint of the picture, world position.
+    CommonAnimation* other = Make("Other");
+    auto* image = node_->AddComponent<engine::Image>();
+    other->angle = true;
+    other->angles = {{0, 0, 0}, {0, 0, 90}};
+    other->color = true;
+    other->colors = {engine::Color::White(), engine::Color{1, 0, 0, 1}};
+    other->point = true;
+    other->space = CommonAnimation::Space::World;
+    other->points = {{100, 100, 0}, {300, 100, 0}};
+    node_->SetActive(true);
+    other->Play();
+    EXPECT_EQ(other->animationNum, 3);
+    Host().RunFor(1.1);
+    EXPECT_FLOAT_EQ(node_->Transform().localRotation, 90.0f);
+    EXPECT_EQ(image->GetColor(), (engine::Color{1, 0, 0, 1}));
+    EXPECT_NEAR(engine::RectLayout::WorldPosition(*node_).x, 300.0f, 0.5f);
 }
 
 TEST_F(CommonAnimationTest, AReversedPingPongTrackTurnsAtEachEndWithoutAJump) {
