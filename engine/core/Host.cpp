@@ -295,10 +295,13 @@ int Host::RunWindowed() {
     const auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
     double frameStart = now();
     float delta = options_.fixedDelta;
+    bool redraw = true;
     while (!engine_->IsQuitting()) {
+        engine_->SetRenderingEnabled(redraw);
         engine_->Step(delta);
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
 
+        redraw = true;
         if (!engine_->WantsNextFrame()) {
             // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
             int timeoutMs = kIdleWaitMs;
@@ -307,7 +310,13 @@ int Host::RunWindowed() {
                 timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
             }
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) events_->pending.push_back(event);
+            if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) {
+                events_->pending.push_back(event);
+            } else {
+                // Woken by the idle timer alone: the clocks move, but nothing that draws has changed (everything
+                // that moves keeps frames coming), so the picture on screen stays as it is.
+                redraw = false;
+            }
         }
         const double frameSeconds = 1.0 / std::max(1, engine_->TargetFrameRate());
         const double spent = now() - frameStart;
