@@ -12,6 +12,7 @@
 #include "config/GameData.h"
 #include "config/ItemType.h"
 #include "config/NumberConfig.h"
+#include "config/SystemPrefs.h"
 #include "launch/LocalGlobalSetting.h"
 #include "launch/SceneMgr.h"
 #include "redpacket/SpriteManager.h"
@@ -140,6 +141,7 @@ void GlobalGameManager::OnPause(bool pause) {
     if (pause) {
         UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_PAUSE);
         GameData::Instance().SaveData(true);
+        SystemPrefs::Instance().Flush();  // the desktop's stand-in for the platform saving its preferences
         ThirdSDK::inst().OnPause();
         if (ads.IsShowing()) {
             isStandardPause = false;
@@ -171,4 +173,7 @@ void GlobalGameManager::OnPause(bool pause) {
         ads.ShowIntAd(corvan::AdConfig::IntType::CDT123, "AppResume", {});
 }
 
-void GlobalGameManager::OnApplicationQuit() { GameData::Instance().SaveData(true); }
+void GlobalGameManager::OnApplicationQuit() {
+    GameData::Instance().SaveData(true);
+    SystemPrefs::Instance().Flush();  // switches set without a flush ("Sfx", "KEY_SHAKE_SWITCH", ...) are kept
+}

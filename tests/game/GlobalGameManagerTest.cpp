@@ -317,10 +317,13 @@ TEST_F(GlobalGameManagerTest, ReturnFromAPauseDuringAnAdShowsNoWelcomeBackAd) {
     EXPECT_EQ(SpriteManager::GetSingleton()->InitCount(), 1);
 }
 
-TEST_F(GlobalGameManagerTest, QuitWritesThePlayerRecord) {
+TEST_F(GlobalGameManagerTest, QuitWritesThePlayerRecordAndTheSystemPreferences) {
     GameData::SetBestScore(31);
+    SystemPrefs::Instance().SetInt("KEY_SHAKE_SWITCH", 0);  // switches are set without a flush of their own
     host->GetEngine().BeginQuit();
     EXPECT_NE(ReadFile(data.Path() / "prefsData.txt").find("\\\"bestScore\\\":31"), std::string::npos);
+    SystemPrefs::Instance().Reload();
+    EXPECT_EQ(SystemPrefs::Instance().GetInt("KEY_SHAKE_SWITCH", 1), 0);
 }
 
 }  // namespace
