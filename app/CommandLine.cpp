@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -48,6 +49,14 @@ bool IsReadableFile(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     return std::ifstream(path, std::ios::binary).good();
+}
+
+// Language and scene names: no path separators or dots, so a name cannot reach outside its folder.
+bool IsName(std::string_view text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
 }
 
 const std::vector<Option>& Options() {
@@ -116,6 +125,35 @@ const std::vector<Option>& Options() {
          [](CommandLine& line, std::string_view value) {
              if (value.empty()) return std::string("a file name");
              line.screenshot = std::filesystem::path(std::string(value));
+             return std::string();
+         }},
+        {"--script", "FILE", "run the commands of FILE (wait, tap, tap-cell, tap-node, key, screenshot, dump)",
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty() || !IsReadableFile(std::string(value))) return std::string("a readable script file");
+             line.script = std::filesystem::path(std::string(value));
+             return std::string();
+         }},
+        {"--dump", "FILE", "write the JSON dump of the game to FILE at the end of the run",
+         [](CommandLine& line, std::string_view value) {
+             if (value.empty()) return std::string("a file name");
+             line.dump = std::filesystem::path(std::string(value));
+             return std::string();
+         }},
+        {"--lang", "NAME", "the language of this run, e.g. ENGLISH, CHINESESIMPLIFIED or zh_CN",
+         [](CommandLine& line, std::string_view value) {
+             if (!IsName(value)) return std::string("a language name of letters, digits, _ or -");
+             line.lang = std::string(value);
+             return std::string();
+         }},
+        {"--autoplay", "", "let the puzzle play itself this run",
+         [](CommandLine& line, std::string_view) {
+             line.autoplay = true;
+             return std::string();
+         }},
+        {"--scene", "NAME", "open the scene template Scene/NAME instead of the game (e.g. PuzzleTest)",
+         [](CommandLine& line, std::string_view value) {
+             if (!IsName(value)) return std::string("a scene name of letters, digits, _ or -");
+             line.scene = std::string(value);
              return std::string();
          }},
     };

@@ -16,6 +16,11 @@ struct CommandLine {
     std::filesystem::path backendCaFile;  // absolute; "" = the settings' CA file, or the system's CAs
     bool demo = false;                    // open the engine's showcase scene instead of the game
     std::filesystem::path screenshot;     // "" = none; else a PNG of the last frame of a --quit-after run
+    std::filesystem::path script;         // "" = none; else the commands to run (app/Script.h)
+    std::filesystem::path dump;           // "" = none; else the JSON dump of the end of the run (app/Dump.h)
+    std::string lang;                     // "" = the device's or the stored language
+    bool autoplay = false;                // the puzzle controller taps bricks by itself this run
+    std::string scene;                    // "" = the game; else the scene template "Scene/<scene>" to open
 };
 
 struct CommandLineResult {

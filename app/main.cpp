@@ -1,6 +1,15 @@
 // Vantle Puzzle: reads the command line, opens the portrait window (or runs headless) and runs the game loop.
 #include "app/BackendOptions.h"
 #include "app/CommandLine.h"
+#include "app/Dump.h"
+#include "app/Script.h"
+#include "config/GameData.h"
+#include "config/SaveFileStore.h"
+#include "config/SystemPrefs.h"
+#include "core/CoreComponents.h"
+#include "core/GameController_Vantle.h"
+#include "launch/LangProxy.h"
+#include "launch/LocalGlobalSetting.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
@@ -54,6 +63,19 @@ void OpenDemo(engine::Engine& engine) {
     });
 }
 
+// A scene template by name (--scene), with the player record loaded as the launch would; a puzzle on it starts
+// a game. False when the scene does not exist.
+bool OpenScene(engine::Host& host, const std::string& name) {
+    RegisterCoreComponents();
+    SystemPrefs::Instance().Reload();
+    SaveFileStore::Instance().Init();
+    GameData::Instance().Init();
+    if (!engine::SceneManager::Of(host.GetEngine()).LoadScene(name)) return false;
+    host.Step();
+    if (auto* controller = host.GetEngine().FindComponent<GameController_Vantle>()) controller->StartGame();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,18 +88,32 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage(kProgram).c_str(), stdout);
         return 0;
     }
-    if (!parsed.options.screenshot.empty() && !parsed.options.host.quitAfter) {
-        std::fprintf(stderr, "%s: --screenshot needs --quit-after (the picture is of the last frame)\n\n%s", kProgram,
-                     CommandLineUsage(kProgram).c_str());
+    const CommandLine& line = parsed.options;
+    if (!line.screenshot.empty() && !line.host.quitAfter && line.script.empty()) {
+        std::fprintf(stderr, "%s: --screenshot needs --quit-after or --script (the picture is of the last frame)\n\n%s",
+                     kProgram, CommandLineUsage(kProgram).c_str());
         return 2;
     }
+    // The whole script is read before the game starts: a bad line costs no run.
+    ScriptParseResult script;
+    if (!line.script.empty()) {
+        script = LoadScript(line.script);
+        if (!script.ok) {
+            std::fprintf(stderr, "%s: script %s: %s\n", kProgram, line.script.string().c_str(), script.error.c_str());
+            return 2;
+        }
+    }
+    // Every line of the run, for the dumps.
+    engine::LogCapture runLog;
+    if (!line.lang.empty()) LangProxy::Instance().SetLanguageOverride(line.lang);
+    if (line.autoplay) LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = true;
 
-    engine::HostOptions options = parsed.options.host;
+    engine::HostOptions options = line.host;
     options.letterboxColor = kLetterboxColor;
     if (!options.dataDir.empty()) engine::Paths::SetOverride(options.dataDir);
     OpenLogFile();
     const char* backendSettings = std::getenv(ThirdInnerSdk::VeskoDefine::kSettingsEnv);
-    ConfigureBackend(parsed.options, backendSettings ? backendSettings : "");
+    ConfigureBackend(line, backendSettings ? backendSettings : "");
 
     engine::Host host(options);
     if (!host.Open()) {
@@ -85,16 +121,45 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.GetEngine().AddRenderHook(DrawCanvas);
-    if (parsed.options.demo) OpenDemo(host.GetEngine());
-    // The run's last frame is the one that brings the clock to --quit-after: that is the one pictured.
-    const std::filesystem::path& screenshot = parsed.options.screenshot;
-    auto written = std::make_shared<bool>(false);
-    if (!screenshot.empty())
-        engine::ScheduleScreenshot(host.GetEngine(), *parsed.options.host.quitAfter, screenshot,
-                                   [written](bool ok) { *written = ok; });
-    int status = host.Run();
-    if (!screenshot.empty() && !*written) {
-        std::fprintf(stderr, "%s: the screenshot %s was not written\n", kProgram, screenshot.string().c_str());
+    if (line.demo) OpenDemo(host.GetEngine());
+    if (!line.scene.empty() && !OpenScene(host, line.scene)) {
+        std::fprintf(stderr, "%s: there is no scene Scene/%s\n", kProgram, line.scene.c_str());
+        engine::Log::CloseFile();
+        return 1;
+    }
+
+    int status = 0;
+    const std::filesystem::path& screenshot = line.screenshot;
+    if (!line.script.empty()) {
+        ScriptRunner runner(host, [&](const std::filesystem::path& file) {
+            return WriteDump(host.GetEngine(), &runLog, file);
+        });
+        if (!runner.Run(script.commands)) {
+            std::fprintf(stderr, "%s: script %s: %s\n", kProgram, line.script.string().c_str(),
+                         runner.Error().c_str());
+            status = 1;
+        }
+        // A script run ends with the script, or at --quit-after when that is later.
+        const double now = host.GetEngine().Time();
+        if (status == 0 && line.host.quitAfter && *line.host.quitAfter > now) host.RunFor(*line.host.quitAfter - now);
+        if (!screenshot.empty() && !ScriptRunner::TakeScreenshot(host, screenshot)) {
+            std::fprintf(stderr, "%s: the screenshot %s was not written\n", kProgram, screenshot.string().c_str());
+            if (status == 0) status = 1;
+        }
+    } else {
+        // The run's last frame is the one that brings the clock to --quit-after: that is the one pictured.
+        auto written = std::make_shared<bool>(false);
+        if (!screenshot.empty())
+            engine::ScheduleScreenshot(host.GetEngine(), *line.host.quitAfter, screenshot,
+                                       [written](bool ok) { *written = ok; });
+        status = host.Run();
+        if (!screenshot.empty() && !*written) {
+            std::fprintf(stderr, "%s: the screenshot %s was not written\n", kProgram, screenshot.string().c_str());
+            if (status == 0) status = 1;
+        }
+    }
+    if (!line.dump.empty() && !WriteDump(host.GetEngine(), &runLog, line.dump)) {
+        std::fprintf(stderr, "%s: the dump %s was not written\n", kProgram, line.dump.string().c_str());
         if (status == 0) status = 1;
     }
     engine::Log::CloseFile();

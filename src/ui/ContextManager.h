@@ -63,6 +63,12 @@ public:
     template <class T>
     bool IsTargetContext(const T& context) const;
     int GetCount() const { return static_cast<int>(_contextStack.size()); }
+    // The entry names on the stack, bottom first (the automation's dumps).
+    std::vector<std::string> EntryNames() const {
+        std::vector<std::string> names;
+        for (const ContextPtr& context : _contextStack) names.emplace_back(context->ViewType.Name);
+        return names;
+    }
 
     // A toast of `content` (a text key or ready text) for `duration` seconds, replacing the toast on the stack.
     static void PushTip(const std::string& content, float duration);

@@ -91,6 +91,24 @@ TEST(CommandLine, DemoAndScreenshot) {
     EXPECT_TRUE(none.options.screenshot.empty());
 }
 
+TEST(CommandLine, AutomationOptions) {
+    testsupport::TempDir dir;
+    const std::filesystem::path script = dir.Path() / "run.txt";
+    std::ofstream(script) << "wait 1\n";
+    const CommandLineResult result = ParseCommandLine(std::vector<std::string>{
+        "--script", script.string(), "--dump=out/end.json", "--lang", "zh_CN", "--autoplay", "--scene", "PuzzleTest"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.options.script, script);
+    EXPECT_EQ(result.options.dump, "out/end.json");
+    EXPECT_EQ(result.options.lang, "zh_CN");
+    EXPECT_TRUE(result.options.autoplay);
+    EXPECT_EQ(result.options.scene, "PuzzleTest");
+    const CommandLineResult none = ParseCommandLine(std::vector<std::string>{});
+    EXPECT_FALSE(none.options.autoplay);
+    EXPECT_TRUE(none.options.script.empty() && none.options.dump.empty() && none.options.lang.empty() &&
+                none.options.scene.empty());
+}
+
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -124,6 +142,14 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--demo=1"}, "option '--demo' takes no value"},
         {{"--screenshot"}, "option '--screenshot' needs a value (FILE)"},
         {{"--screenshot="}, "bad value '' for --screenshot"},
+        {{"--script", "/nonexistent/run.txt"}, "bad value '/nonexistent/run.txt' for --script"},
+        {{"--script", "/tmp"}, "bad value '/tmp' for --script"},
+        {{"--dump="}, "bad value '' for --dump"},
+        {{"--lang", "../../etc"}, "bad value '../../etc' for --lang"},
+        {{"--lang="}, "bad value '' for --lang"},
+        {{"--scene", "../PuzzleTest"}, "bad value '../PuzzleTest' for --scene"},
+        {{"--scene", "Scene/Game"}, "bad value 'Scene/Game' for --scene"},
+        {{"--autoplay=1"}, "option '--autoplay' takes no value"},
     };
     for (const Case& test : cases) {
         const CommandLineResult result = ParseCommandLine(test.args);
@@ -135,7 +161,8 @@ TEST(CommandLine, MistakesAreNamed) {
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = CommandLineUsage("vantle-puzzle");
     for (const char* option : {"--help", "--headless", "--seed N", "--dt SECONDS", "--data-dir DIR", "--quit-after SECONDS",
-                               "--backend-root URL", "--ca-file FILE", "--demo", "--screenshot FILE"})
+                               "--backend-root URL", "--ca-file FILE", "--demo", "--screenshot FILE", "--script FILE",
+                               "--dump FILE", "--lang NAME", "--autoplay", "--scene NAME"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

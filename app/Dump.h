@@ -1,0 +1,22 @@
+#pragma once
+// The JSON dump of a running game (--dump FILE and the script's dump command): what a test or a bug report
+// needs to know about the moment.
+//
+//   "state"     the run-state name ("PLAYING", ...)      "score", "best"   the current and the best score
+//   "board"     25 numbers in layout-array order (cell (x, y) at x * rows + y; 0 = empty)
+//   "selected"  [[x, y], ...] the highlighted group      "stack"   entry names on the context stack, bottom first
+//   "texts"     every visible text on screen, in draw order
+//   "tutorial"  {"finished", "step", "force"}             "log"     the run's log lines ("INFO: ...")
+//
+// A field whose subsystem is not there (no puzzle on screen, no player record loaded) is null.
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <filesystem>
+#include <string>
+
+// The dump as pretty-printed JSON; `log` (may be null) holds the run's lines.
+std::string DumpJson(engine::Engine& engine, const engine::LogCapture* log);
+// Writes DumpJson to `file` (parent folders are made); false, with an error logged, when it cannot.
+bool WriteDump(engine::Engine& engine, const engine::LogCapture* log, const std::filesystem::path& file);

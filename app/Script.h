@@ -1,0 +1,74 @@
+#pragma once
+// Scripted input for the game binary (--script FILE): one command per line, "#" starts a comment.
+//
+//   wait S            run frames for S game seconds
+//   tap X Y           pointer down and up at a design point (1080 × 1920, origin top-left)
+//   tap-cell X Y      tap the brick in board cell (x, y) of the puzzle: column from the left, row from the bottom
+//   tap-node NAME     tap the centre of the one visible node with that name
+//   key NAME          press and release a key (escape or back = the back key, enter, up, down, left, right, ...)
+//   screenshot FILE   a PNG of the frame as it stands
+//   dump FILE         the JSON dump (app/Dump.h) as it stands
+//
+// The whole file is parsed before anything runs, so a typo on the last line costs no run.
+
+#include "engine/core/Host.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScriptCommand {
+    enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6 };
+    Kind kind = Kind::Wait;
+    int line = 0;              // 1-based line number in the file
+    std::string text;          // the line as written (trimmed), for error messages
+    double seconds = 0.0;      // wait
+    float x = 0.0f, y = 0.0f;  // tap: design point
+    int cellX = 0, cellY = 0;  // tap-cell
+    std::string name;          // tap-node: node name; key: key name
+    std::int32_t key = 0;      // key: SDL keycode
+    std::filesystem::path file;  // screenshot, dump
+};
+
+struct ScriptParseResult {
+    bool ok = false;
+    std::vector<ScriptCommand> commands;
+    std::string error;  // "line N: <problem>: <text>" when !ok
+};
+
+// Parses a whole script; the first unknown command or malformed line gives !ok naming its line and text.
+ScriptParseResult ParseScript(std::string_view source);
+// Reads and parses a script file; an unreadable file gives !ok naming it.
+ScriptParseResult LoadScript(const std::filesystem::path& file);
+
+// The SDL keycode of a script key name (case-insensitive), or 0 when it names no key.
+std::int32_t ScriptKeyCode(std::string_view name);
+
+// Runs parsed commands on a host, one after the other, stepping frames of the host's fixed delta.
+class ScriptRunner {
+public:
+    // Writes the dump of the moment to a file; false when it could not.
+    using DumpWriter = std::function<bool(const std::filesystem::path&)>;
+
+    ScriptRunner(engine::Host& host, DumpWriter dump);
+
+    // Runs every command; stops at the first that fails (Error() names its line) or once the engine quits.
+    bool Run(const std::vector<ScriptCommand>& commands);
+    const std::string& Error() const { return error_; }
+
+    // A PNG of the frame as it stands (headless: the canvas; windowed: the next frame drawn). False on failure.
+    static bool TakeScreenshot(engine::Host& host, const std::filesystem::path& file);
+
+private:
+    // An empty text when the command ran; else what went wrong.
+    std::string Execute(const ScriptCommand& command);
+    std::string TapCell(int x, int y);
+    std::string TapNode(const std::string& name);
+
+    engine::Host& host_;
+    DumpWriter dump_;
+    std::string error_;
+};

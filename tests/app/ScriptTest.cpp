@@ -1,0 +1,107 @@
+#include "app/Script.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+TEST(Script, EveryCommandWithCommentsAndBlankLines) {
+    const ScriptParseResult result = ParseScript(
+        "# the first merge\n"
+        "\n"
+        "wait 1.5\n"
+        "  tap 540 960.5   # the middle\n"
+        "tap-cell 1 2\r\n"
+        "tap-node startBtn\n"
+        "key escape\n"
+        "key Up\n"
+        "screenshot out/my shot.png\n"
+        "dump end.json");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.commands.size(), 8u);
+    const auto& c = result.commands;
+    EXPECT_EQ(c[0].kind, Kind::Wait);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_DOUBLE_EQ(c[0].seconds, 1.5);
+    EXPECT_EQ(c[1].kind, Kind::Tap);
+    EXPECT_EQ(c[1].line, 4);
+    EXPECT_FLOAT_EQ(c[1].x, 540.0f);
+    EXPECT_FLOAT_EQ(c[1].y, 960.5f);
+    EXPECT_EQ(c[1].text, "tap 540 960.5");
+    EXPECT_EQ(c[2].kind, Kind::TapCell);
+    EXPECT_EQ(c[2].cellX, 1);
+    EXPECT_EQ(c[2].cellY, 2);
+    EXPECT_EQ(c[3].kind, Kind::TapNode);
+    EXPECT_EQ(c[3].name, "startBtn");
+    EXPECT_EQ(c[4].kind, Kind::Key);
+    EXPECT_EQ(c[4].key, SDLK_ESCAPE);
+    EXPECT_EQ(c[5].key, SDLK_UP);
+    EXPECT_EQ(c[6].kind, Kind::Screenshot);
+    EXPECT_EQ(c[6].file, "out/my shot.png");
+    EXPECT_EQ(c[7].kind, Kind::Dump);
+    EXPECT_EQ(c[7].line, 10);
+    EXPECT_EQ(c[7].file, "end.json");
+}
+
+TEST(Script, EmptyScriptRunsNothing) {
+    for (const char* source : {"", "\n\n", "# only a comment\n   \n"}) {
+        const ScriptParseResult result = ParseScript(source);
+        EXPECT_TRUE(result.ok) << result.error;
+        EXPECT_TRUE(result.commands.empty());
+    }
+}
+
+TEST(Script, MistakesNameTheLineAndItsText) {
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 1\njump 3\n", "line 2: unknown command 'jump': jump 3"},
+        {"wait\n", "line 1: wait takes one number of seconds, 0 or more: wait"},
+        {"wait -1\n", "line 1: wait takes one number"},
+        {"wait 1s\n", "line 1: wait takes one number"},
+        {"wait nan\n", "line 1: wait takes one number"},
+        {"# c\n\ntap 10\n", "line 3: tap takes two numbers, X and Y in design pixels: tap 10"},
+        {"tap 1 2 3\n", "line 1: tap takes two numbers"},
+        {"tap x 2\n", "line 1: tap takes two numbers"},
+        {"tap-cell 1.5 2\n", "line 1: tap-cell takes two whole numbers"},
+        {"tap-cell 1\n", "line 1: tap-cell takes two whole numbers"},
+        {"tap-node\n", "line 1: tap-node takes one node name: tap-node"},
+        {"tap-node a b\n", "line 1: tap-node takes one node name"},
+        {"key\n", "line 1: key takes one key name"},
+        {"key nokey\n", "line 1: unknown key 'nokey': key nokey"},
+        {"screenshot\n", "line 1: screenshot takes a file name"},
+        {"wait 1\nwait 1\nwait 1\ndump # no file\n", "line 4: dump takes a file name: dump"},
+        {"TAP 1 2\n", "line 1: unknown command 'TAP'"},
+    };
+    for (const Case& test : cases) {
+        const ScriptParseResult result = ParseScript(test.source);
+        EXPECT_FALSE(result.ok) << test.source;
+        EXPECT_TRUE(result.commands.empty()) << test.source;
+        EXPECT_NE(result.error.find(test.error), std::string::npos) << "got: " << result.error;
+    }
+}
+
+TEST(Script, UnreadableFileIsNamed) {
+    const ScriptParseResult result = LoadScript("/nonexistent/run.txt");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("/nonexistent/run.txt"), std::string::npos) << result.error;
+}
+
+TEST(Script, KeyNames) {
+    EXPECT_EQ(ScriptKeyCode("escape"), SDLK_ESCAPE);
+    EXPECT_EQ(ScriptKeyCode("BACK"), SDLK_ESCAPE);
+    EXPECT_EQ(ScriptKeyCode("enter"), SDLK_RETURN);
+    EXPECT_EQ(ScriptKeyCode("left"), SDLK_LEFT);
+    EXPECT_EQ(ScriptKeyCode("a"), SDLK_a);
+    EXPECT_EQ(ScriptKeyCode("F1"), SDLK_F1);
+    EXPECT_EQ(ScriptKeyCode(""), 0);
+    EXPECT_EQ(ScriptKeyCode("nokey"), 0);
+}
+
+}  // namespace
