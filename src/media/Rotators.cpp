@@ -1,0 +1,42 @@
+#include "media/Rotators.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/template/ComponentRegistry.h"
+
+#include <cmath>
+#include <numbers>
+
+[[maybe_unused]] static const auto& kAutoRotationType = engine::RegisterComponent<AutoRotation>("AutoRotation")
+                                                            .Field("speed", &AutoRotation::speed)
+                                                            .Field("isForward", &AutoRotation::isForward);
+[[maybe_unused]] static const auto& kUGUICircleType = engine::RegisterComponent<UGUICircle>("UGUICircle")
+                                                          .Field("root", &UGUICircle::root)
+                                                          .Field("radius", &UGUICircle::radius)
+                                                          .Field("isForward", &UGUICircle::isForward);
+
+void AutoRotation::Start() { angle = GetNode().Transform().localRotation; }
+
+void AutoRotation::Update() {
+    const float step = kDegreesPerSecond * GetEngine().DeltaTime();
+    angle += isForward ? step : -step;
+    GetNode().Transform().localRotation = angle;
+}
+
+void UGUICircle::Refresh() {
+    engine::Node* center = root ? root.Get() : &GetNode();
+    objs.clear();
+    if (!center) return;
+    const std::vector<engine::Node*> children = center->Children();
+    const std::size_t count = children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        float degrees = 360.0f / static_cast<float>(count) * static_cast<float>(i);
+        if (!isForward) degrees = -degrees;
+        const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+        engine::RectTransform& transform = children[i]->Transform();
+        transform.localRotation = degrees;
+        // Out along the child's own up direction once turned.
+        transform.anchoredPosition = {-std::sin(radians) * radius, std::cos(radians) * radius};
+        objs.push_back(engine::HandleOf(children[i]));
+    }
+}

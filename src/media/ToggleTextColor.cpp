@@ -1,0 +1,26 @@
+#include "media/ToggleTextColor.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+[[maybe_unused]] static const auto& kToggleTextColorType =
+    engine::RegisterComponent<ToggleTextColor>("ToggleTextColor")
+        .Field("toggle", &ToggleTextColor::toggle)
+        .Field("text", &ToggleTextColor::text)
+        .Field("normalColor", &ToggleTextColor::normalColor)
+        .Field("selectedColor", &ToggleTextColor::selectedColor);
+
+void ToggleTextColor::Start() {
+    if (engine::Toggle* target = toggle.Get())
+        subscription_ = target->onValueChanged.Subscribe([this](bool on) { Show(on); });
+}
+
+void ToggleTextColor::OnDestroy() {
+    if (engine::Toggle* target = toggle.Get(); target && subscription_) target->onValueChanged.Unsubscribe(subscription_);
+    subscription_ = 0;
+}
+
+void ToggleTextColor::Show(bool on) {
+    if (engine::Text* label = text.Get()) label->SetColor(on ? selectedColor : normalColor);
+}
