@@ -63,13 +63,17 @@ void OpenDemo(engine::Engine& engine) {
     });
 }
 
-// A scene template by name (--scene), with the player record loaded as the launch would; a puzzle on it starts
-// a game. False when the scene does not exist.
+// A scene template by name (--scene), with the player record and the language table loaded as the launch would;
+// a puzzle on it starts a game. False when the scene does not exist.
 bool OpenScene(engine::Host& host, const std::string& name) {
     RegisterCoreComponents();
     SystemPrefs::Instance().Reload();
     SaveFileStore::Instance().Init();
     GameData::Instance().Init();
+    // The language table is read before the scene shows a text, as the launch does.
+    auto loaded = std::make_shared<bool>(false);
+    LangProxy::Instance().Init([loaded] { *loaded = true; });
+    for (int frame = 0; frame < 600 && !*loaded; ++frame) host.Step();
     if (!engine::SceneManager::Of(host.GetEngine()).LoadScene(name)) return false;
     host.Step();
     if (auto* controller = host.GetEngine().FindComponent<GameController_Vantle>()) controller->StartGame();

@@ -143,6 +143,22 @@ TEST_F(GameRun, TapsThatFindNothingStopTheRunNamingTheLine) {
     }
 }
 
+TEST_F(GameRun, LangChoosesTheLanguageOfTheTexts) {
+    const struct {
+        const char* lang;
+        const char* guide;  // the first guide line of the tutorial
+    } cases[] = {
+        {"ENGLISH", "Tap the connected matching numbers to select them"},
+        {"zh_CN", "点击相连的相同数字，选中它们"},
+    };
+    for (const auto& test : cases) {
+        const RunResult run = Run("wait 0.5\n", {"--scene", "PuzzleTest", "--lang", test.lang, "--dump",
+                                                  At("texts.json").string()});
+        ASSERT_EQ(run.status, 0) << run.stderrText;
+        EXPECT_EQ(Dump("texts.json")["texts"], json::array({test.guide})) << test.lang;
+    }
+}
+
 TEST_F(GameRun, UnknownSceneIsNamed) {
     const RunResult run = Run("wait 0.1\n", {"--scene", "NoSuchScene"});
     EXPECT_EQ(run.status, 1);
