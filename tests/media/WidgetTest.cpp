@@ -5,10 +5,13 @@
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "media/AudioManager.h"
 #include "media/AutoToggle.h"
 #include "media/EffectManager.h"
+#include "media/SetThemeColor.h"
+#include "media/StatuImage.h"
 #include "util/Tool.h"
 
 namespace {
@@ -142,6 +145,89 @@ TEST_F(EffectManagerTest, FireworksShowForTwoSeconds) {
     EXPECT_TRUE(fire->ActiveSelf());
     Host().RunFor(0.2);
     EXPECT_FALSE(fire->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const engine::Sprite> Named(const char* name) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = name;
+    return sprite;
+}
+
+class PictureStates : public mediatest::MediaTest {};
+
+TEST_F(PictureStates, TheStateImageShowsTheSpriteOfTheNameOrNone) {
+    engine::Node* node = Engine().CreateNode("State");
+    auto* image = node->AddComponent<engine::Image>();
+    auto* states = node->AddComponent<StatuImage>();
+    states->Sprites = {Named("lock"), Named("open"), Named("open")};
+    states->SetSprite("open");
+    ASSERT_NE(image->OverrideSprite(), nullptr);
+    EXPECT_EQ(image->OverrideSprite(), states->Sprites[1]) << "the first of that name";
+    states->SetSprite("gone");
+    EXPECT_EQ(image->OverrideSprite(), nullptr);
+    states->SetGray(true);
+    EXPECT_EQ(image->GetMaterial(), engine::MaterialKind::Grey);
+    states->SetGray(false);
+    EXPECT_EQ(image->GetMaterial(), engine::MaterialKind::Normal);
+}
+
+TEST_F(PictureStates, TheSfxSwitchIsStoredApartFromTheEffectsSwitch) {
+    engine::Node* node = Engine().CreateNode("Sfx");
+    auto* image = node->AddComponent<engine::Image>();
+    auto* sfx = node->AddComponent<SfxButton>();
+    sfx->icon = engine::HandleOf(image);
+    sfx->sfxOn.sprite = Named("on");
+    sfx->sfxOff.sprite = Named("off");
+    Host().RunFrames(1);
+    EXPECT_EQ(image->GetSprite(), sfx->sfxOn.sprite) << "on by default";
+    sfx->ChangeState();
+    EXPECT_EQ(image->GetSprite(), sfx->sfxOff.sprite);
+    SystemPrefs::Instance().Reload();  // what reached the disk
+    EXPECT_EQ(SystemPrefs::Instance().GetInt("Sfx", -1), 0);
+    EXPECT_FALSE(corvan::AudioManager::IsMuted());
+}
+
+}  // namespace
+
+namespace {
+
+class ThemeColours : public mediatest::MediaTest {};
+
+TEST_F(ThemeColours, TheGraphicTakesItsEntryOfTheTheme) {
+    ThemePreset theme;
+    theme.textColor = engine::Color{1, 0, 0, 1};
+    theme.emptyColor = engine::Color{0, 0, 1, 1};
+    theme.labelColors = {engine::Color{0, 1, 0, 1}, engine::Color{1, 1, 0, 1}};
+    engine::Node* node = Engine().CreateNode("Label");
+    auto* image = node->AddComponent<engine::Image>();
+    auto* colour = node->AddComponent<SetThemeColor>();
+    struct Case {
+        SetThemeColor::ColorType type;
+        int index;
+        engine::Color expected;
+    };
+    const Case cases[] = {
+        {SetThemeColor::ColorType::Text, 0, theme.textColor},
+        {SetThemeColor::ColorType::Empty, 0, theme.emptyColor},
+        {SetThemeColor::ColorType::Label, 1, theme.labelColors[1]},
+        {SetThemeColor::ColorType::Label, 7, theme.labelColors[1]},  // clamped
+        {SetThemeColor::ColorType::Label, -3, theme.labelColors[0]},
+    };
+    for (const Case& c : cases) {
+        colour->colorType = c.type;
+        colour->index = c.index;
+        EXPECT_TRUE(colour->UpdateColor(theme));
+        EXPECT_EQ(image->GetColor(), c.expected) << static_cast<int>(c.type) << " " << c.index;
+    }
+    engine::LogCapture log;
+    colour->colorType = static_cast<SetThemeColor::ColorType>(9);
+    EXPECT_FALSE(colour->UpdateColor(theme));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 1u);
+    EXPECT_EQ(image->GetColor(), theme.labelColors[0]) << "kept";
 }
 
 }  // namespace
