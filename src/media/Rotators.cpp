@@ -10,6 +10,7 @@
 [[maybe_unused]] static const auto& kAutoRotationType = engine::RegisterComponent<AutoRotation>("AutoRotation")
                                                             .Field("speed", &AutoRotation::speed)
                                                             .Field("isForward", &AutoRotation::isForward);
+[[maybe_unused]] static const auto& kRotateType = engine::RegisterComponent<Rotate>("Rotate");
 [[maybe_unused]] static const auto& kUGUICircleType = engine::RegisterComponent<UGUICircle>("UGUICircle")
                                                           .Field("root", &UGUICircle::root)
                                                           .Field("radius", &UGUICircle::radius)
@@ -21,6 +22,13 @@ void AutoRotation::Update() {
     const float step = kDegreesPerSecond * GetEngine().DeltaTime();
     angle += isForward ? step : -step;
     GetNode().Transform().localRotation = angle;
+}
+
+void Rotate::Start() { baseScaleX_ = GetNode().Transform().localScale.x; }
+
+void Rotate::Update() {
+    angle = std::fmod(angle + AutoRotation::kDegreesPerSecond * GetEngine().DeltaTime(), 360.0f);
+    GetNode().Transform().localScale.x = baseScaleX_ * std::cos(angle * std::numbers::pi_v<float> / 180.0f);
 }
 
 void UGUICircle::Refresh() {

@@ -23,6 +23,20 @@ protected:
     void Update() override;
 };
 
+// Turns the object about its vertical (y) axis by 100 degrees a second. The canvas is flat, so the turn shows as
+// the width it would have under the orthographic camera: the x scale follows the cosine of the angle.
+class Rotate : public engine::Component {
+public:
+    float angle = 0.0f;  // the current turn, degrees
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    float baseScaleX_ = 1.0f;
+};
+
 // Places the children of `root` evenly on a circle of `radius`, each turned to face outwards.
 class UGUICircle : public engine::Component {
 public:

@@ -2,6 +2,7 @@
 #include "MediaTestSupport.h"
 
 #include "engine/core/Node.h"
+#include "engine/input/EventSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
@@ -69,6 +70,35 @@ TEST_F(InputTest, PointerGesturesRaiseTheirDirections) {
         {"short drag steps leave the tap", 100, {130}, 130, true, "R"},
     };
     for (const Case& c : cases) EXPECT_EQ(Gesture(c.from, c.steps, c.to, c.click), c.expected) << c.name;
+}
+
+TEST_F(InputTest, ArrowKeysRaiseTheirDirections) {
+    Engine().CreateNode("Keys")->AddComponent<StandaloneInputController>();
+    Host().RunFrames(1);
+    seen.clear();
+    for (const std::int32_t key : {SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_RIGHT}) {
+        engine::EventSystem::Of(Engine()).InjectKey(key);
+        Host().RunFrames(3);
+    }
+    EXPECT_EQ(seen, "LDR");
+}
+
+TEST_F(InputTest, TheBoundKeyClicksTheButtonOnlyWhileItIsInteractive) {
+    engine::Node* node = Engine().CreateNode("Close");
+    auto* button = node->AddComponent<engine::Button>();
+    node->AddComponent<ClickEventBinding>();
+    int clicks = 0;
+    button->onClick.Subscribe([&clicks] { ++clicks; });
+    Host().RunFrames(1);
+    auto tapBack = [this] {
+        engine::EventSystem::Of(Engine()).InjectKey(SDLK_ESCAPE);
+        Host().RunFrames(3);
+    };
+    tapBack();
+    EXPECT_EQ(clicks, 1) << "on the release";
+    button->SetInteractable(false);
+    tapBack();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(CameraSize, FollowsTheScreenAspect) {
@@ -153,6 +183,16 @@ TEST_F(WidgetsOnHost, AutoRotationTurnsAHundredDegreesASecondFromItsStart) {
     spin->isForward = false;
     Host().RunFor(1.0);
     EXPECT_NEAR(node->Transform().localRotation, 30.0f - 100.0f, 2.0f);
+}
+
+TEST_F(WidgetsOnHost, AYTurnNarrowsThePictureByItsCosine) {
+    engine::Node* node = Engine().CreateNode("Coin");
+    node->Transform().localScale = {2.0f, 2.0f, 1.0f};
+    auto* turn = node->AddComponent<Rotate>();
+    Host().RunFor(0.9);  // about 90 degrees: edge on
+    EXPECT_NEAR(turn->angle, 90.0f, 2.0f);
+    EXPECT_NEAR(node->Transform().localScale.x, 0.0f, 0.07f);
+    EXPECT_FLOAT_EQ(node->Transform().localScale.y, 2.0f);
 }
 
 TEST(OpenUrl, OnlyWebLinksAreOpened) {
