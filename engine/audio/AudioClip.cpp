@@ -94,15 +94,15 @@ std::shared_ptr<const AudioClip> ResourceKind<AudioClip>::Decode(std::shared_ptr
         return nullptr;
     }
     // Decoding once checks the file and measures it; the mixer decodes again for its own format on first play.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
     Uint32 length = 0;
     SDL_RWops* source = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &samples, &length)) {
+    if (!source || !SDL_LoadWAV_RW(source, 1, &wavFormat, &samples, &length)) {
         Log::Error("audio clip \"" + path + "\" cannot be read: " + SDL_GetError());
         return nullptr;
     }
-    const float seconds = SecondsOf(length, spec.freq, spec.format, spec.channels);
+    const float seconds = SecondsOf(length, wavFormat.freq, wavFormat.format, wavFormat.channels);
     SDL_FreeWAV(samples);
     return std::make_shared<const AudioClip>(path, std::move(bytes), seconds);
 }

@@ -21,26 +21,26 @@ Tween TransformTween(const char* what, Node* node, int dims, std::array<double, 
         return {};
     }
     const Handle<Node> handle = node->GetHandle();
-    detail::TweenSpec spec;
-    spec.engine = &node->GetEngine();
-    spec.dims = dims;
-    spec.to = to;
-    spec.duration = duration;
-    spec.targetNode = node;
-    spec.what = what;
-    spec.read = [handle, get](double* out) {
+    detail::TweenSpec plan;
+    plan.engine = &node->GetEngine();
+    plan.dims = dims;
+    plan.to = to;
+    plan.duration = duration;
+    plan.targetNode = node;
+    plan.what = what;
+    plan.read = [handle, get](double* out) {
         const Node* target = handle.Get();
         if (!target) return false;
         get(target->Transform(), out);
         return true;
     };
-    spec.write = [handle, set](const double* in) {
+    plan.write = [handle, set](const double* in) {
         Node* target = handle.Get();
         if (!target) return false;
         set(target->Transform(), in);
         return true;
     };
-    return detail::MakeTween(std::move(spec));
+    return detail::MakeTween(std::move(plan));
 }
 
 float F(double value) { return static_cast<float>(value); }

@@ -14,24 +14,24 @@ namespace engine {
 
 namespace detail {
 
-Tween MakeTween(TweenSpec spec) {
-    Engine* engine = spec.engine ? spec.engine : Engine::Current();
+Tween MakeTween(TweenSpec plan) {
+    Engine* engine = plan.engine ? plan.engine : Engine::Current();
     if (!engine) {
-        Log::Error(std::string(spec.what) + ": there is no engine to run it");
+        Log::Error(std::string(plan.what) + ": there is no engine to run it");
         return {};
     }
     TweenData& tween = TweenWorld::For(*engine, true)->Create(false);
-    tween.dims = std::clamp(spec.dims, 0, 4);
-    tween.to = spec.to;
-    if (spec.from) {
-        std::copy_n(spec.from, tween.dims, tween.from.begin());
+    tween.dims = std::clamp(plan.dims, 0, 4);
+    tween.to = plan.to;
+    if (plan.from) {
+        std::copy_n(plan.from, tween.dims, tween.from.begin());
         tween.hasFrom = true;
     }
-    tween.duration = std::isfinite(spec.duration) ? std::max(0.0, static_cast<double>(spec.duration)) : 0.0;
-    tween.read = std::move(spec.read);
-    tween.write = std::move(spec.write);
-    if (spec.targetNode) tween.targetNode = Handle<Node>(spec.targetNode);
-    if (spec.targetComponent) tween.targetComponent = Handle<Component>(spec.targetComponent);
+    tween.duration = std::isfinite(plan.duration) ? std::max(0.0, static_cast<double>(plan.duration)) : 0.0;
+    tween.read = std::move(plan.read);
+    tween.write = std::move(plan.write);
+    if (plan.targetNode) tween.targetNode = Handle<Node>(plan.targetNode);
+    if (plan.targetComponent) tween.targetComponent = Handle<Component>(plan.targetComponent);
     return Tween(TweenPool::RefOf(tween));
 }
 
@@ -39,43 +39,43 @@ Tween MakeTween(TweenSpec spec) {
 
 Tween DOFloat(float from, float to, float duration, std::function<void(float)> onValue) {
     const double start = from;
-    detail::TweenSpec spec;
-    spec.dims = 1;
-    spec.to[0] = to;
-    spec.from = &start;
-    spec.duration = duration;
-    spec.what = "DOFloat";
+    detail::TweenSpec plan;
+    plan.dims = 1;
+    plan.to[0] = to;
+    plan.from = &start;
+    plan.duration = duration;
+    plan.what = "DOFloat";
     if (onValue) {
-        spec.write = [onValue = std::move(onValue)](const double* value) {
+        plan.write = [onValue = std::move(onValue)](const double* value) {
             onValue(static_cast<float>(value[0]));
             return true;
         };
     }
-    return detail::MakeTween(std::move(spec));
+    return detail::MakeTween(std::move(plan));
 }
 
 Tween DOInt(int from, int to, float duration, std::function<void(int)> onValue) {
     const double start = from;
-    detail::TweenSpec spec;
-    spec.dims = 1;
-    spec.to[0] = to;
-    spec.from = &start;
-    spec.duration = duration;
-    spec.what = "DOInt";
+    detail::TweenSpec plan;
+    plan.dims = 1;
+    plan.to[0] = to;
+    plan.from = &start;
+    plan.duration = duration;
+    plan.what = "DOInt";
     if (onValue) {
-        spec.write = [onValue = std::move(onValue)](const double* value) {
+        plan.write = [onValue = std::move(onValue)](const double* value) {
             onValue(static_cast<int>(std::lround(value[0])));
             return true;
         };
     }
-    return detail::MakeTween(std::move(spec));
+    return detail::MakeTween(std::move(plan));
 }
 
 Tween DelayedCall(float delay, std::function<void()> callback) {
-    detail::TweenSpec spec;
-    spec.duration = delay;
-    spec.what = "DelayedCall";
-    return detail::MakeTween(std::move(spec)).SetEase(Ease::Linear).OnComplete(std::move(callback));
+    detail::TweenSpec plan;
+    plan.duration = delay;
+    plan.what = "DelayedCall";
+    return detail::MakeTween(std::move(plan)).SetEase(Ease::Linear).OnComplete(std::move(callback));
 }
 
 Sequence CreateSequence() {

@@ -22,26 +22,26 @@ Tween ComponentTween(const char* what, T* component, int dims, std::array<double
         return {};
     }
     const Handle<T> handle(component);
-    detail::TweenSpec spec;
-    spec.engine = &component->GetEngine();
-    spec.dims = dims;
-    spec.to = to;
-    spec.duration = duration;
-    spec.targetComponent = component;
-    spec.what = what;
-    spec.read = [handle, get](double* out) {
+    detail::TweenSpec plan;
+    plan.engine = &component->GetEngine();
+    plan.dims = dims;
+    plan.to = to;
+    plan.duration = duration;
+    plan.targetComponent = component;
+    plan.what = what;
+    plan.read = [handle, get](double* out) {
         const T* target = handle.Get();
         if (!target) return false;
         get(*target, out);
         return true;
     };
-    spec.write = [handle, set](const double* in) {
+    plan.write = [handle, set](const double* in) {
         T* target = handle.Get();
         if (!target) return false;
         set(*target, in);
         return true;
     };
-    return detail::MakeTween(std::move(spec));
+    return detail::MakeTween(std::move(plan));
 }
 
 float F(double value) { return static_cast<float>(value); }

@@ -25,7 +25,7 @@ struct TweenSpec {
     const char* what = "tween";  // for the error without an engine
 };
 
-// A tween made from `spec`; an empty handle (and an error log) without an engine.
-Tween MakeTween(TweenSpec spec);
+// A tween made from `plan`; an empty handle (and an error log) without an engine.
+Tween MakeTween(TweenSpec plan);
 
 }  // namespace engine::detail
