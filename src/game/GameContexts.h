@@ -1,5 +1,6 @@
 #pragma once
-// The contexts the run-state transitions push: the game screen, the home screen and the game-over dialog.
+// The contexts the run-state transitions and the screens push: the game screen, the home screen, the game-over
+// dialog, the first-launch guide and the help pages.
 
 #include "ui/BaseContext.h"
 #include "ui/UIType.h"
@@ -29,4 +30,17 @@ public:
     std::int32_t score;
     std::int32_t hightScore;
     bool newHighScore;
+};
+
+// The first-launch guide ("View/LaunchGuideView"), pushed by the launch for a player who has not finished the
+// tutorial; no fields.
+class LaunchGuideContext : public UI::BaseContext {
+public:
+    LaunchGuideContext() : BaseContext(UI::UIType::LaunchGuideView) {}
+};
+
+// The help pages ("View/Dialogs/HelpView"), from the home screen and the game screen; no fields.
+class HelpContext : public UI::BaseContext {
+public:
+    HelpContext() : BaseContext(UI::UIType::HelpView) {}
 };
