@@ -31,7 +31,7 @@ TEST_F(AtomicFileTest, WriteReplacesTheContentWithExactlyTheModeAskedAndLeavesNo
         ASSERT_TRUE(AtomicFile::Write(file, "old", c.mode, &error)) << error;
         ASSERT_TRUE(AtomicFile::Write(file, "new content", c.mode, &error)) << error;
         ::umask(saved);
-        EXPECT_EQ(ReadText(file), "new content");
+        EXPECT_EQ(ReadFileText(file), "new content");
         EXPECT_EQ(ModeOf(file), c.mode) << "asked " << int(c.mode);
     }
     std::vector<fs::path> names;
@@ -47,11 +47,11 @@ TEST_F(AtomicFileTest, FailedWriteReportsWhyAndKeepsWhatWasThere) {
 
     // A folder in the way: the rename fails, the folder and its file survive, no temporary is left.
     fs::create_directory(file);
-    WriteText(file / "inside", "keep");
+    WriteFileText(file / "inside", "keep");
     error.clear();
     EXPECT_FALSE(AtomicFile::Write(file, "x", AtomicFile::PrivateMode, &error));
     EXPECT_NE(error.find("rename"), std::string::npos) << error;
-    EXPECT_EQ(ReadText(file / "inside"), "keep");
+    EXPECT_EQ(ReadFileText(file / "inside"), "keep");
     EXPECT_TRUE(FilesStartingWith(folder.path, AtomicFile::TemporaryPrefix(file)).empty());
 }
 
@@ -74,16 +74,16 @@ TEST_F(AtomicFileTest, ReadTellsAbsentFromUnreadable) {
 TEST_F(AtomicFileTest, RemovesOnlyItsOwnStaleTemporaries) {
     std::string prefix = AtomicFile::TemporaryPrefix(file);
     EXPECT_EQ(prefix, ".prefsData.txt.tmp-");
-    WriteText(file, "the file");
-    WriteText(folder.path / (prefix + "a1B2c3"), "stale");
-    WriteText(folder.path / (prefix + "a1B2c3d"), "not one of ours: seven characters");
-    WriteText(folder.path / ".systemPrefs.json.tmp-a1B2c3", "another file's");
+    WriteFileText(file, "the file");
+    WriteFileText(folder.path / (prefix + "a1B2c3"), "stale");
+    WriteFileText(folder.path / (prefix + "a1B2c3d"), "not one of ours: seven characters");
+    WriteFileText(folder.path / ".systemPrefs.json.tmp-a1B2c3", "another file's");
 
     EXPECT_EQ(AtomicFile::RemoveStaleTemporaries(file), 1);
     EXPECT_FALSE(fs::exists(folder.path / (prefix + "a1B2c3")));
     EXPECT_TRUE(fs::exists(folder.path / (prefix + "a1B2c3d")));
     EXPECT_TRUE(fs::exists(folder.path / ".systemPrefs.json.tmp-a1B2c3"));
-    EXPECT_EQ(ReadText(file), "the file");
+    EXPECT_EQ(ReadFileText(file), "the file");
 }
 
 }  // namespace

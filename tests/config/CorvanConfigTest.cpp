@@ -14,7 +14,7 @@ namespace {
 
 using namespace corvan;
 using config_test::TempFolder;
-using config_test::WriteText;
+using config_test::WriteFileText;
 
 GameConfigAll FullConfig() {
     GameConfigAll config;
@@ -145,7 +145,7 @@ protected:
     }
     void WriteFile(const std::string& bytes) {
         std::filesystem::create_directories(folder.path / "Data");
-        WriteText(folder.path / "Data" / "GameConfig", bytes);
+        WriteFileText(folder.path / "Data" / "GameConfig", bytes);
         engine::Resources::ClearCache();
     }
     // Runs Init and steps frames until it completes; the number of completions.

@@ -96,7 +96,7 @@ TEST(CrashSafetyTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewDocument) 
             << "round " << round << ": the writer stopped by itself, status " << status;
 
         leftTemporaries += int(FilesStartingWith(folder.path, AtomicFile::TemporaryPrefix(file)).size());
-        const std::string text = ReadText(file);
+        const std::string text = ReadFileText(file);
         ASSERT_TRUE(text == small || text == large)
             << "round " << round << ": the file is neither document (" << text.size() << " bytes)";
         (text == small ? sawSmall : sawLarge)++;

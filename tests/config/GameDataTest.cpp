@@ -252,12 +252,12 @@ TEST_F(GameDataTest, UnreadableRecordIsKeptAsideBeforeANewOneReplacesIt) {
     EXPECT_EQ(GameData::Prefs().itemLists, (Items{{0, 3}}));
     const auto aside = FilesStartingWith(folder.path, "user_GamePrefs.corrupt-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadText(aside[0]), broken);
+    EXPECT_EQ(ReadFileText(aside[0]), broken);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "the stored player record could not be read"), 1u);
 
     GameData::Instance().SaveData(true);
     EXPECT_NE(OnDisk("user_GamePrefs").find("\"startAppCnt\":1"), std::string::npos);
-    EXPECT_EQ(ReadText(aside[0]), broken);
+    EXPECT_EQ(ReadFileText(aside[0]), broken);
 }
 
 TEST_F(GameDataTest, ReadingTheRecordTwiceGivesPrivateCopies) {

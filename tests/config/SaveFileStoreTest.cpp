@@ -42,7 +42,7 @@ struct SaveFileStoreTest : ::testing::Test {
 TEST_F(SaveFileStoreTest, AFreshInstallCreatesTheEmptyDocumentAndReadsEveryDefault) {
     SaveFileStore store(file);
     EXPECT_TRUE(store.Init());
-    EXPECT_EQ(ReadText(file), kEmptyDocument);
+    EXPECT_EQ(ReadFileText(file), kEmptyDocument);
     EXPECT_EQ(ModeOf(file), AtomicFile::PrivateMode);
 
     EXPECT_EQ(store.Get<int32_t>("sound_effect", 0), 0);
@@ -73,7 +73,7 @@ TEST_F(SaveFileStoreTest, TheFileIsTheFiveArraysWithKeysInTheOrderFirstSet) {
     store.Set("user_GamePrefs", record);
     ASSERT_TRUE(store.Save());
 
-    EXPECT_EQ(ReadText(file),
+    EXPECT_EQ(ReadFileText(file),
               R"({"StringData":[{"Key":"lang","Value":"zh"},{"Key":"user_GamePrefs","Value":"{\"version\":0,)"
               R"(\"startAppCnt\":1,\"lastLoginTime\":0,\"hasFreeRedPack\":true,\"hasFinishTutorial\":false,)"
               R"(\"hasFinishMerge11\":false,\"itemLists\":{\"0\":3},\"hasUseItemHint\":true,\"bestScore\":0,)"
@@ -81,7 +81,7 @@ TEST_F(SaveFileStoreTest, TheFileIsTheFiveArraysWithKeysInTheOrderFirstSet) {
               R"("IntData":[{"Key":"sound_music","Value":-2},{"Key":"sound_effect","Value":0}],)"
               R"("UintData":[{"Key":"big","Value":4000000000}],"FloatData":[{"Key":"volume","Value":0.8}],)"
               R"("BoolData":[{"Key":"enable_push","Value":true},{"Key":"app_is_ad_unlock","Value":false}]})");
-    EXPECT_EQ(store.DocumentText(), ReadText(file));
+    EXPECT_EQ(store.DocumentText(), ReadFileText(file));
     EXPECT_EQ(ModeOf(file), AtomicFile::PrivateMode);
 }
 
@@ -90,12 +90,12 @@ TEST_F(SaveFileStoreTest, ASetReachesTheDiskOnlyAtSave) {
     store.Init();
     store.Set("lang", "en");
     store.Save();
-    const std::string saved = ReadText(file);
+    const std::string saved = ReadFileText(file);
 
     store.Set("lang", "zh");
     store.Set<int32_t>("sound_music", 1);
     EXPECT_EQ(store.Get("lang", ""), "zh");
-    EXPECT_EQ(ReadText(file), saved);  // the process could end here: the file has none of it
+    EXPECT_EQ(ReadFileText(file), saved);  // the process could end here: the file has none of it
     SaveFileStore next = Reopened();
     EXPECT_EQ(next.Get("lang", ""), "en");
     EXPECT_FALSE(next.HasKey("sound_music"));
@@ -148,7 +148,7 @@ TEST_F(SaveFileStoreTest, ThePrefixedRecordKeyIsItsOwnKey) {
     EXPECT_NE(next.Get<std::shared_ptr<LaunchRecord>>("user_GamePrefs", nullptr), nullptr);
     EXPECT_EQ(next.Get<std::shared_ptr<LaunchRecord>>("GamePrefs", nullptr), nullptr);
     EXPECT_FALSE(next.HasKey("GamePrefs"));
-    EXPECT_EQ(ReadText(file).find("\"GamePrefs\""), std::string::npos);
+    EXPECT_EQ(ReadFileText(file).find("\"GamePrefs\""), std::string::npos);
 }
 
 TEST_F(SaveFileStoreTest, TheSameStoredTextGivesTheSameObjectAndItsChangesShow) {
@@ -172,7 +172,7 @@ TEST_F(SaveFileStoreTest, TheSameStoredTextGivesTheSameObjectAndItsChangesShow) 
 }
 
 TEST_F(SaveFileStoreTest, AStoredRecordTextThatDoesNotParseReadsAsTheDefault) {
-    WriteText(file, R"({"StringData":[{"Key":"user_GamePrefs","Value":"{\"bestScore\":"},)"
+    WriteFileText(file, R"({"StringData":[{"Key":"user_GamePrefs","Value":"{\"bestScore\":"},)"
                     R"({"Key":"empty","Value":""}],"IntData":[],"UintData":[],"FloatData":[],"BoolData":[]})");
     SaveFileStore store(file);
     EXPECT_TRUE(store.Init());
@@ -195,15 +195,15 @@ TEST_F(SaveFileStoreTest, AFileThatCannotBeParsedIsKeptAsideAndTheStoreStartsFre
     for (const std::string& corrupt : cases) {
         TempFolder own;
         fs::path path = own.path / "prefsData.txt";
-        WriteText(path, corrupt);
+        WriteFileText(path, corrupt);
         log.Clear();
 
         SaveFileStore store(path);
         EXPECT_FALSE(store.Init());
         std::vector<fs::path> kept = FilesStartingWith(own.path, "prefsData.txt.corrupt-");
         ASSERT_EQ(kept.size(), 1u) << corrupt.substr(0, 40);
-        EXPECT_EQ(ReadText(kept[0]), corrupt);
-        EXPECT_EQ(ReadText(path), kEmptyDocument);
+        EXPECT_EQ(ReadFileText(kept[0]), corrupt);
+        EXPECT_EQ(ReadFileText(path), kEmptyDocument);
         EXPECT_EQ(ModeOf(path), AtomicFile::PrivateMode);
         EXPECT_FALSE(store.HasKey("lang"));
         ASSERT_EQ(log.Count(LogLevel::Error, ""), 1u) << corrupt.substr(0, 40);
@@ -213,26 +213,26 @@ TEST_F(SaveFileStoreTest, AFileThatCannotBeParsedIsKeptAsideAndTheStoreStartsFre
 }
 
 TEST_F(SaveFileStoreTest, ASecondCorruptionOnTheSameSecondDoesNotOverwriteTheFirstKeptFile) {
-    WriteText(file, "first {");
+    WriteFileText(file, "first {");
     SaveFileStore(file).Init();
-    WriteText(file, "second {");
+    WriteFileText(file, "second {");
     SaveFileStore(file).Init();
     std::vector<std::string> texts;
     for (const fs::path& kept : FilesStartingWith(folder.path, "prefsData.txt.corrupt-"))
-        texts.push_back(ReadText(kept));
+        texts.push_back(ReadFileText(kept));
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"first {", "second {"}));
 }
 
 TEST_F(SaveFileStoreTest, AFileThatCannotBeReadIsKeptAsideToo) {
     fs::create_directory(file);  // a folder where the file should be
-    WriteText(file / "inside", "x");
+    WriteFileText(file / "inside", "x");
     SaveFileStore store(file);
     EXPECT_FALSE(store.Init());
     std::vector<fs::path> kept = FilesStartingWith(folder.path, "prefsData.txt.corrupt-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0] / "inside"), "x");
-    EXPECT_EQ(ReadText(file), kEmptyDocument);
+    EXPECT_EQ(ReadFileText(kept[0] / "inside"), "x");
+    EXPECT_EQ(ReadFileText(file), kEmptyDocument);
     EXPECT_EQ(log.Count(LogLevel::Error, "cannot be read"), 1u);
 }
 
@@ -244,7 +244,7 @@ TEST_F(SaveFileStoreTest, EntriesOfTheWrongShapeAreLeftOutTheRestIsKeptAndSoIsTh
         R"("FloatData":[{"Key":"f","Value":"x"},{"Key":"g","Value":2}],)"
         R"("BoolData":[{"Key":"b","Value":1},3,{"Value":true},{"Key":7,"Value":true},{"Key":"d"},)"
         R"({"Key":"e","Value":true}],"Extra":1})";
-    WriteText(file, original);
+    WriteFileText(file, original);
     SaveFileStore store(file);
     EXPECT_FALSE(store.Init());
 
@@ -261,13 +261,13 @@ TEST_F(SaveFileStoreTest, EntriesOfTheWrongShapeAreLeftOutTheRestIsKeptAndSoIsTh
     EXPECT_EQ(log.Count(LogLevel::Warning, "\"Extra\": not a member"), 1u);
     std::vector<fs::path> kept = FilesStartingWith(folder.path, "prefsData.txt.invalid-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0]), original);
+    EXPECT_EQ(ReadFileText(kept[0]), original);
     EXPECT_EQ(log.Count(LogLevel::Warning, "kept as " + kept[0].string()), 1u);
-    EXPECT_EQ(ReadText(file), original);  // untouched until the game saves
+    EXPECT_EQ(ReadFileText(file), original);  // untouched until the game saves
 }
 
 TEST_F(SaveFileStoreTest, AMissingArrayStartsEmptyWithAWarningAndLosesNothing) {
-    WriteText(file, R"({"StringData":[{"Key":"lang","Value":"zh"}],"BoolData":[]})");
+    WriteFileText(file, R"({"StringData":[{"Key":"lang","Value":"zh"}],"BoolData":[]})");
     SaveFileStore store(file);
     EXPECT_TRUE(store.Init());
     EXPECT_EQ(store.Get("lang", ""), "zh");
@@ -275,16 +275,16 @@ TEST_F(SaveFileStoreTest, AMissingArrayStartsEmptyWithAWarningAndLosesNothing) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "has no \"UintData\" array"), 1u);
     EXPECT_TRUE(FilesStartingWith(folder.path, "prefsData.txt.invalid-").empty());
     store.Save();
-    EXPECT_EQ(ReadText(file), R"({"StringData":[{"Key":"lang","Value":"zh"}],"IntData":[],"UintData":[],)"
+    EXPECT_EQ(ReadFileText(file), R"({"StringData":[{"Key":"lang","Value":"zh"}],"IntData":[],"UintData":[],)"
                               R"("FloatData":[],"BoolData":[]})");
 }
 
 TEST_F(SaveFileStoreTest, SavingBeforeTheFileWasReadIsRefused) {
-    WriteText(file, R"({"StringData":[{"Key":"lang","Value":"zh"}]})");
+    WriteFileText(file, R"({"StringData":[{"Key":"lang","Value":"zh"}]})");
     SaveFileStore store(file);
     store.Set("lang", "en");
     EXPECT_FALSE(store.Save());
-    EXPECT_EQ(ReadText(file), R"({"StringData":[{"Key":"lang","Value":"zh"}]})");
+    EXPECT_EQ(ReadFileText(file), R"({"StringData":[{"Key":"lang","Value":"zh"}]})");
     EXPECT_EQ(log.Count(LogLevel::Error, "nothing written"), 1u);
 
     // Init reads the file again and forgets what was set before.
@@ -297,7 +297,7 @@ TEST_F(SaveFileStoreTest, TheGamesStoreLivesInTheDataFolderFoundAtInit) {
     SaveFileStore& store = SaveFileStore::Instance();
     EXPECT_TRUE(store.Init());
     EXPECT_EQ(store.FilePath(), folder.path / "data" / "prefsData.txt");
-    EXPECT_EQ(ReadText(folder.path / "data" / "prefsData.txt"), kEmptyDocument);
+    EXPECT_EQ(ReadFileText(folder.path / "data" / "prefsData.txt"), kEmptyDocument);
     store.Set("lang", "zh");
     EXPECT_TRUE(store.Save());
 

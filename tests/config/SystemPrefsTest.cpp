@@ -31,7 +31,7 @@ TEST_F(SystemPrefsTest, FlushedValuesReadBackInTheNextRun) {
     prefs.SetInt("IsTutorial", 100);
     prefs.SetFloat("volume", 0.8f);
     ASSERT_TRUE(prefs.Flush());
-    EXPECT_EQ(ReadText(file), R"({"float":{"volume":0.8},"int":{"IsTutorial":100,"Sfx":0},)"
+    EXPECT_EQ(ReadFileText(file), R"({"float":{"volume":0.8},"int":{"IsTutorial":100,"Sfx":0},)"
                               R"("string":{"KEY_VESKOUSERINFO":"{\"token\":\"t\",\"totalCash\":0}"}})");
     EXPECT_EQ(ModeOf(file), AtomicFile::PrivateMode);
 
@@ -73,7 +73,7 @@ TEST_F(SystemPrefsTest, DefaultsTypesAndDeletion) {
     EXPECT_FALSE(SystemPrefs(file).HasKey("gone"));
     prefs.DeleteAll();
     prefs.Flush();
-    EXPECT_EQ(ReadText(file), R"({"float":{},"int":{},"string":{}})");
+    EXPECT_EQ(ReadFileText(file), R"({"float":{},"int":{},"string":{}})");
 }
 
 TEST_F(SystemPrefsTest, FlushWritesOnlyWhenSomethingChanged) {
@@ -104,16 +104,16 @@ TEST_F(SystemPrefsTest, AFailedFlushIsReportedAndTriedAgain) {
 }
 
 TEST_F(SystemPrefsTest, AFileThatCannotBeParsedIsKeptAsideAndWrongEntriesAreLeftOut) {
-    WriteText(file, R"({"int":{"Sfx":0,)");
+    WriteFileText(file, R"({"int":{"Sfx":0,)");
     SystemPrefs broken(file);
     EXPECT_EQ(broken.GetInt("Sfx", 1), 1);
     std::vector<fs::path> kept = FilesStartingWith(folder.path, "systemPrefs.json.corrupt-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0]), R"({"int":{"Sfx":0,)");
+    EXPECT_EQ(ReadFileText(kept[0]), R"({"int":{"Sfx":0,)");
     EXPECT_EQ(log.Count(LogLevel::Error, "kept it as " + kept[0].string()), 1u);
 
     const std::string shapes = R"({"string":{"a":"x","b":1},"int":{"a":2,"c":1.5,"d":7},"float":[1],"other":{}})";
-    WriteText(file, shapes);
+    WriteFileText(file, shapes);
     log.Clear();
     SystemPrefs partly(file);
     EXPECT_EQ(partly.GetString("a"), "x");
@@ -123,7 +123,7 @@ TEST_F(SystemPrefsTest, AFileThatCannotBeParsedIsKeptAsideAndWrongEntriesAreLeft
     EXPECT_EQ(log.Count(LogLevel::Warning, "left out"), 5u);
     std::vector<fs::path> copies = FilesStartingWith(folder.path, "systemPrefs.json.invalid-");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(ReadText(copies[0]), shapes);
+    EXPECT_EQ(ReadFileText(copies[0]), shapes);
 }
 
 TEST_F(SystemPrefsTest, TheGamesStoreLivesInTheConfigFolder) {
@@ -133,7 +133,7 @@ TEST_F(SystemPrefsTest, TheGamesStoreLivesInTheConfigFolder) {
     prefs.SetInt("KEY_SHAKE_SWITCH", 0);
     ASSERT_TRUE(prefs.Flush());
     EXPECT_EQ(prefs.FilePath(), folder.path / "config" / "systemPrefs.json");
-    EXPECT_EQ(ReadText(folder.path / "config" / "systemPrefs.json"), R"({"float":{},"int":{"KEY_SHAKE_SWITCH":0},"string":{}})");
+    EXPECT_EQ(ReadFileText(folder.path / "config" / "systemPrefs.json"), R"({"float":{},"int":{"KEY_SHAKE_SWITCH":0},"string":{}})");
 }
 
 }  // namespace

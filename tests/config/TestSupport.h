@@ -1,10 +1,9 @@
 #pragma once
-// Shared by the store tests: a private temporary folder and small file helpers.
+// Shared by the store tests: a private temporary folder and small file helpers (from tests/support).
 
-#include <cstdlib>
+#include "support/TestFiles.h"
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,29 +13,12 @@ namespace fs = std::filesystem;
 
 // A fresh folder under the system temporary folder, removed with everything in it at the end.
 struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantle-prefs-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    testsupport::TempDir dir;
+    const fs::path path{dir.Path()};
 };
 
-inline std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::ReadFileText;
+using testsupport::WriteFileText;
 
 // Names in `folder` that start with `prefix`.
 inline std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {

@@ -3,6 +3,7 @@
 // by server/make-dev-certs.sh (a development CA and a server certificate for the loopback names).
 
 #include <filesystem>
+#include <string>
 
 namespace testsupport {
 
@@ -17,6 +18,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole file as bytes ("" when it cannot be read).
+std::string ReadFileText(const std::filesystem::path& file);
+// Replaces the file with `bytes`, making its folder first.
+void WriteFileText(const std::filesystem::path& file, const std::string& bytes);
 
 // ca.pem, server.pem, server.key made once per test process.
 const std::filesystem::path& DevCerts();
