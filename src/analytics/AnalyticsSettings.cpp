@@ -2,14 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "util/JsonFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -25,20 +24,10 @@ State& TheState() {
 }
 
 std::optional<std::string> ReadKey(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + file.string();
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = file.string() + " is not a JSON object";
-        return std::nullopt;
-    }
-    auto key = doc.find("UMENG_APPKEY");
-    if (key == doc.end() || !key->is_string() || !AnalyticsSettings::IsValidUmengAppKey(key->get<std::string>())) {
+    const std::optional<nlohmann::json> doc = ReadJsonObjectFile(file, error);
+    if (!doc) return std::nullopt;
+    auto key = doc->find("UMENG_APPKEY");
+    if (key == doc->end() || !key->is_string() || !AnalyticsSettings::IsValidUmengAppKey(key->get<std::string>())) {
         if (error) *error = file.string() + ": UMENG_APPKEY must be 24 lower-case hexadecimal digits";
         return std::nullopt;
     }

@@ -1,11 +1,10 @@
 #include "backend/protocol/VeskoDefine.h"
+#include "util/JsonFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace ThirdInnerSdk {
 namespace {
@@ -51,18 +50,9 @@ VeskoSettings::VeskoSettings() {
 }
 
 std::optional<VeskoSettings> VeskoDefine::ReadSettingsFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + file.string();
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = file.string() + " is not a JSON object";
-        return std::nullopt;
-    }
+    const std::optional<nlohmann::json> read = ReadJsonObjectFile(file, error);
+    if (!read) return std::nullopt;
+    const nlohmann::json& doc = *read;
     VeskoSettings settings;
     if (!ReadString(doc, "root", settings.root, error) || !ReadString(doc, "caFile", settings.caFile, error) ||
         !ReadString(doc, "KEY", settings.KEY, error) || !ReadString(doc, "IV", settings.IV, error)) {
