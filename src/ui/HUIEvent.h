@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "ui/CutoutConfig.h"
 #include "ui/enUIEventID.h"
+#include "ui/PooledUIEvent.h"
 #include "util/DateTime.h"
 
 #include <cstdint>
@@ -31,17 +32,7 @@ struct stUIEventParams {
     std::string source;
 };
 
-// A pooled event record. Valid for handlers only during their call; it then goes back to the pool.
-struct HUIEvent {
-    enUIEventID m_eventID = enUIEventID::None;
-    stUIEventParams m_eventParams;
-    bool m_inUse = false;
-
-    // Back to the pool: id None, not in use. The parameters stay as they are.
-    void Clear() {
-        m_eventID = enUIEventID::None;
-        m_inUse = false;
-    }
-};
+// The pooled record of this bus.
+using HUIEvent = PooledUIEvent<enUIEventID, stUIEventParams>;
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "ui/CutoutConfig.h"
 #include "ui/EventID.h"
+#include "ui/PooledUIEvent.h"
 #include "util/DateTime.h"
 
 #include <cstdint>
@@ -31,17 +32,7 @@ struct EventParams {
     std::optional<CutoutConfig> cutoutConfig_param1;  // none = not set
 };
 
-// A pooled event record. Valid for handlers only during their call; it then goes back to the pool.
-struct UIEvent {
-    EventID m_eventID = EventID::None;
-    EventParams m_eventParams;
-    bool m_inUse = false;
-
-    // Back to the pool: id None, not in use. The parameters stay as they are.
-    void Clear() {
-        m_eventID = EventID::None;
-        m_inUse = false;
-    }
-};
+// The pooled record of this bus.
+using UIEvent = PooledUIEvent<EventID, EventParams>;
 
 }  // namespace UI
