@@ -37,38 +37,37 @@ Tween MakeTween(TweenSpec plan) {
 
 }  // namespace detail
 
-Tween DOFloat(float from, float to, float duration, std::function<void(float)> onValue) {
-    const double start = from;
+namespace {
+
+// A tween of one free number from `from` to `to`, each step handed to `onValue`.
+Tween ValueTween(const char* what, double from, double to, float duration, std::function<void(double)> onValue) {
     detail::TweenSpec plan;
     plan.dims = 1;
     plan.to[0] = to;
-    plan.from = &start;
+    plan.from = &from;  // read while the tween is made
     plan.duration = duration;
-    plan.what = "DOFloat";
+    plan.what = what;
     if (onValue) {
         plan.write = [onValue = std::move(onValue)](const double* value) {
-            onValue(static_cast<float>(value[0]));
+            onValue(value[0]);
             return true;
         };
     }
     return detail::MakeTween(std::move(plan));
 }
 
+}  // namespace
+
+Tween DOFloat(float from, float to, float duration, std::function<void(float)> onValue) {
+    std::function<void(double)> step;
+    if (onValue) step = [onValue = std::move(onValue)](double value) { onValue(static_cast<float>(value)); };
+    return ValueTween("DOFloat", from, to, duration, std::move(step));
+}
+
 Tween DOInt(int from, int to, float duration, std::function<void(int)> onValue) {
-    const double start = from;
-    detail::TweenSpec plan;
-    plan.dims = 1;
-    plan.to[0] = to;
-    plan.from = &start;
-    plan.duration = duration;
-    plan.what = "DOInt";
-    if (onValue) {
-        plan.write = [onValue = std::move(onValue)](const double* value) {
-            onValue(static_cast<int>(std::lround(value[0])));
-            return true;
-        };
-    }
-    return detail::MakeTween(std::move(plan));
+    std::function<void(double)> step;
+    if (onValue) step = [onValue = std::move(onValue)](double value) { onValue(static_cast<int>(std::lround(value))); };
+    return ValueTween("DOInt", from, to, duration, std::move(step));
 }
 
 Tween DelayedCall(float delay, std::function<void()> callback) {
