@@ -9,14 +9,36 @@
 
 namespace engine {
 
+namespace {
+
+// Both caches keep entries with an uploaded `texture` and the frame it was `lastUsed` in.
+template <class Entries>
+void DestroyAll(Entries& entries) {
+    for (auto& [id, entry] : entries)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries.clear();
+}
+
+template <class Entries>
+void DropIdle(Entries& entries, std::uint64_t frame, std::uint64_t idleFrames) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (frame - it->second.lastUsed > idleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
 // ---- GpuTextures -----------------------------------------------------------------------------------------------
 
 GpuTextures::~GpuTextures() { Clear(); }
 
 void GpuTextures::Clear() {
-    for (auto& [id, entry] : entries_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    entries_.clear();
+    DestroyAll(entries_);
 }
 
 SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame) {
@@ -45,14 +67,7 @@ void GpuTextures::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64
         renderer_ = renderer;
         return;
     }
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame - it->second.lastUsed > idleFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropIdle(entries_, frame, idleFrames);
 }
 
 // ---- TextRasterCache -------------------------------------------------------------------------------------------
@@ -60,9 +75,7 @@ void GpuTextures::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64
 TextRasterCache::~TextRasterCache() { Clear(); }
 
 void TextRasterCache::Clear() {
-    for (auto& [id, entry] : entries_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    entries_.clear();
+    DestroyAll(entries_);
 }
 
 const TextRasterCache::Entry& TextRasterCache::Get(SDL_Renderer* renderer, const Text& text, Vector2 rect,
@@ -107,14 +120,7 @@ void TextRasterCache::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::ui
         renderer_ = renderer;
         return;
     }
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame - it->second.lastUsed > idleFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropIdle(entries_, frame, idleFrames);
 }
 
 }  // namespace engine
