@@ -87,6 +87,19 @@ void DrawList::Build(Engine& engine, Vector2 screenSize) {
     });
 }
 
+DrawItem DrawList::PlacedItem(const Node& node, const Affine2& toScreen, Rect rect, const State& state, int seq) {
+    DrawItem item;
+    item.node = &node;
+    item.toScreen = toScreen;
+    item.rect = rect;
+    item.alpha = state.alpha;
+    item.canvasScale = state.canvasScale;
+    item.clip = state.clip;
+    item.hasClip = state.hasClip;
+    item.seq = seq;
+    return item;
+}
+
 void DrawList::Visit(const Node& node, State state) {
     if (!node.ActiveSelf() || node.IsBeingDestroyed()) return;
     const Canvas* canvas = Enabled<Canvas>(node);
@@ -129,35 +142,19 @@ void DrawList::Visit(const Node& node, State state) {
     const int seq = seq_++;
     if (state.unit >= 0) {
         if (Graphic* graphic = node.GetComponent<Graphic>(); graphic && graphic->IsActiveAndEnabled()) {
-            DrawItem item;
+            DrawItem item = PlacedItem(node, toScreen, rect, state, seq);
             item.graphic = graphic;
-            item.node = &node;
-            item.toScreen = toScreen;
-            item.rect = rect;
-            item.alpha = state.alpha;
-            item.canvasScale = state.canvasScale;
-            item.clip = state.clip;
-            item.hasClip = state.hasClip;
             item.raycastable = state.raycaster && state.raycastsAllowed && graphic->RaycastTarget();
             item.unit = state.unit;
-            item.seq = seq;
             items_.push_back(item);
         }
     }
     if (ParticleSystem* particles = node.GetComponent<ParticleSystem>(); particles && particles->IsActiveAndEnabled()) {
         // A particle renderer sorts on its own, within the pass of the canvas it lies in.
-        DrawItem item;
+        DrawItem item = PlacedItem(node, toScreen, rect, state, seq);
         item.particles = particles;
-        item.node = &node;
-        item.toScreen = toScreen;
-        item.rect = rect;
-        item.alpha = state.alpha;
-        item.canvasScale = state.canvasScale;
-        item.clip = state.clip;
-        item.hasClip = state.hasClip;
         item.unit = AddUnit(state.camera, SortingLayers::IndexOf(particles->SortingLayerName()),
                             particles->SortingOrder());
-        item.seq = seq;
         items_.push_back(item);
     }
     if (state.unit >= 0 && Enabled<RectMask2D>(node)) {

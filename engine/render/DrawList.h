@@ -62,6 +62,8 @@ private:
         Rect clip;
     };
     void Visit(const Node& node, State state);
+    // An item at the node's place with what the walk has gathered (alpha, scale, clip); what it draws is left.
+    static DrawItem PlacedItem(const Node& node, const Affine2& toScreen, Rect rect, const State& state, int seq);
     int AddUnit(Camera* camera, int layer, int order);
 
     Vector2 screen_;
