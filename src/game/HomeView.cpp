@@ -1,0 +1,122 @@
+#include "game/HomeView.h"
+
+#include "game/GameContexts.h"
+#include "game/GlobalGameManager.h"
+
+#include "ads/AdTool.h"
+#include "backend/protocol/Operation.h"
+#include "config/GameData.h"
+#include "config/NumberConfig.h"
+#include "launch/LocalizedText.h"
+#include "redpacket/SpriteManager.h"
+#include "ui/ContextManager.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
+#include "ui/SettingContext.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/Button.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr auto kOperationStartUser = ThirdInnerSdk::OPERATION::START_USER_ACCOUNT;
+
+// The red-packet trigger has no working state in this build (offline, no player account): the button stays
+// hidden and the trigger is only initialised. The red-packet work answers this through SpriteManager.
+bool RedPacketWorking() { return false; }
+
+}  // namespace
+
+void HomeView::OnInit() {
+    BaseView::OnInit();
+    const engine::Handle<HomeView> self = engine::HandleOf(this);
+    auto on = [self](void (HomeView::*action)()) {
+        return [self, action] {
+            if (HomeView* view = self.Get()) (view->*action)();
+        };
+    };
+    if (engine::Button* button = startBtn.Get()) button->onClick.Subscribe(on(&HomeView::StartGame));
+    if (engine::Button* button = settingBtn.Get()) button->onClick.Subscribe(on(&HomeView::OnSettingClick));
+    if (engine::Button* button = helpBtn.Get()) button->onClick.Subscribe(on(&HomeView::OnHelpClick));
+}
+
+void HomeView::OnEnter(ContextPtr context) {
+    BaseView::OnEnter(context);
+    SetActive(true);
+    if (const auto home = std::dynamic_pointer_cast<HomeContext>(context)) needStartIntAd = home->needStartIntAd;
+    if (engine::Button* button = startBtn.Get()) button->SetInteractable(true);
+
+    if (RedPacketWorking()) {
+        ShowRedPacketButton(true);
+    } else {
+        ShowRedPacketButton(false);
+        if (SpriteManager* trigger = SpriteManager::GetSingleton()) trigger->Init();
+    }
+
+    if (LocalizedText* text = bestScoreTxt.Get()) {
+        text->replaces["score"] = std::to_string(GameData::BestScore());
+        text->SetTextID(text->TextID().empty() ? std::string(kBestScoreKey) : text->TextID());
+    }
+
+    // One listener however often the screen is visited before the account answers.
+    if (!listening_) {
+        UI::Message::AddListener(kOperationStartUser, {this, &HomeView::OnStartUser});
+        listening_ = true;
+    }
+}
+
+void HomeView::OnExit(ContextPtr context) {
+    BaseView::OnExit(context);
+    SetActive(false);
+}
+
+void HomeView::StartGame() {
+    if (engine::Button* button = startBtn.Get()) button->SetInteractable(false);
+    if (GameData::Prefs().startAppCnt > kBackHomeLaunchCount)
+        UI::Message::Send(UI::MsgType::BACK_HOME, std::string(kBackHomeArg));
+
+    const engine::Handle<HomeView> self = engine::HandleOf(this);
+    const std::string from = source;
+    auto leave = [self, from] {
+        if (HomeView* view = self.Get()) view->UIPopSelf();
+        if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->StartGame(from, 0.0f);
+    };
+    if (needStartIntAd) {
+        AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT123, source, leave);
+    } else {
+        leave();
+    }
+}
+
+void HomeView::OnSettingClick() {
+    AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT123, kSettingSource,
+                             [] { UI::ContextManager::PushContext(std::make_shared<UI::SettingContext>(), true); });
+}
+
+void HomeView::OnHelpClick() {
+    AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT123, kHelpSource,
+                             [] { UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true); });
+}
+
+void HomeView::OnStartUser(const std::any&) {
+    if (RedPacketWorking()) ShowRedPacketButton(true);
+    StopListening();
+}
+
+void HomeView::OnDestroy() {
+    StopListening();
+    BaseView::OnDestroy();
+}
+
+void HomeView::ShowRedPacketButton(bool show) {
+    if (engine::Node* button = btnRedPackage.Get()) button->SetActive(show);
+}
+
+void HomeView::StopListening() {
+    if (!listening_) return;
+    UI::Message::RemoveListener(kOperationStartUser, {this, &HomeView::OnStartUser});
+    listening_ = false;
+}
