@@ -1,6 +1,9 @@
 #include "ads/AdTool.h"
 
 #include "engine/core/Log.h"
+#include "ui/ContextManager.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
 #include "util/GameUtil.h"
 
 #include <memory>
@@ -35,4 +38,33 @@ void AdTool::ShowIntAd(corvan::AdConfig::IntType intType, const std::string& sou
     if (presenter_ && presenter_(intType, source, closeOnce, showing)) return;
     Log("ShowIntAd none ready", source);
     closeOnce();
+}
+
+bool AdTool::IsRewardAvaiable(bool isTip) {
+    bool ready = false;
+    if (rewardPresenter_.isReady) ready = GameUtil::TryCatchAction<bool>(rewardPresenter_.isReady);
+    Log(std::string("RewardVideo IsAvaiable") + (ready ? "True" : "False"), "-");
+    if (!ready && isTip) UI::ContextManager::PushTip(kVideoLoadingTip, 2.0f);
+    return ready;
+}
+
+bool AdTool::ShowVideo(const std::string& source, Action onReward, Action onClosedOrFail, bool isResume) {
+    Log("RewardVideo Show", source);
+    if (!IsRewardAvaiable(true) || !rewardPresenter_.show) return false;
+    SetIsShowing(true);
+    UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_PAUSE);
+    auto rewarded = [source, onReward = std::move(onReward)](bool isReward) {
+        if (!isReward || !onReward) return;
+        Log("Reward OnReward", source);
+        GameUtil::TryCatchAction(onReward);
+    };
+    auto closed = [this, source, isResume, onClosedOrFail = std::move(onClosedOrFail)] {
+        if (isResume) UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_RESUME);
+        SetIsShowing(false);
+        if (!onClosedOrFail) return;
+        Log("Reward onClosedOrFail", source);
+        GameUtil::TryCatchAction(onClosedOrFail);
+    };
+    rewardPresenter_.show(source, std::move(rewarded), std::move(closed));
+    return true;
 }

@@ -1,0 +1,70 @@
+#include "game/GameScreenComponents.h"
+
+#include "game/CompetedMergeView.h"
+#include "game/ContinueGameView.h"
+#include "game/GameOverView.h"
+#include "game/GameView.h"
+#include "game/NewRecordView.h"
+#include "game/Pause.h"
+#include "game/PauseView.h"
+#include "game/ResurrectionView.h"
+
+#include "core/CoreComponents.h"
+#include "core/GameController_Vantle.h"
+#include "launch/LocalizedText.h"
+#include "ui/UIComponents.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+void RegisterGameScreenComponents() {
+    static const bool registered = [] {
+        UI::RegisterUIComponents();
+        RegisterCoreComponents();
+        engine::RegisterComponent<GameView>("GameView")
+            .Base<UI::BaseView>()
+            .Field("highTxt", &GameView::highTxt)
+            .Field("scoreTxt", &GameView::scoreTxt)
+            .Field("backBtn", &GameView::backBtn)
+            .Field("pauseBtn", &GameView::pauseBtn)
+            .Field("helpBtn", &GameView::helpBtn)
+            .Field("redBtn", &GameView::redBtn)
+            .Field("guideMask", &GameView::guideMask)
+            .Field("currentGame", &GameView::currentGame)
+            .Field("tipTxt", &GameView::tipTxt)
+            .Field("guideHand", &GameView::guideHand);
+        engine::RegisterComponent<GameOverView>("GameOverView")
+            .Base<UI::AnimateView>()
+            .Field("scoreTxt", &GameOverView::scoreTxt)
+            .Field("hightScoreTxt", &GameOverView::hightScoreTxt)
+            .Field("resetBtn", &GameOverView::resetBtn)
+            .Field("homeBtn", &GameOverView::homeBtn)
+            .Field("rankObj", &GameOverView::rankObj)
+            .Field("infoRoot", &GameOverView::infoRoot);
+        engine::RegisterComponent<NewRecordView>("NewRecordView").Base<UI::AnimateView>();
+        engine::RegisterComponent<PauseView>("PauseView")
+            .Base<UI::AnimateView>()
+            .Field("restartBtn", &PauseView::restartBtn)
+            .Field("continueBtn", &PauseView::continueBtn)
+            .Field("homeBtn", &PauseView::homeBtn)
+            .Field("scoreTxt", &PauseView::scoreTxt)
+            .Field("scoreHightTxt", &PauseView::scoreHightTxt)
+            .Field("freeze", &PauseView::freeze);
+        engine::RegisterComponent<Pause>("Pause");
+        engine::RegisterComponent<ResurrectionView>("ResurrectionView")
+            .Base<UI::AnimateView>()
+            .Field("continueBtn", &ResurrectionView::continueBtn)
+            .Field("noBtn", &ResurrectionView::noBtn)
+            .Field("progressImg", &ResurrectionView::progressImg)
+            .Field("hearts", &ResurrectionView::hearts)
+            .Field("numTxt", &ResurrectionView::numTxt);
+        engine::RegisterComponent<CompetedMergeView>("CompetedMergeView")
+            .Base<UI::DialogView>()
+            .Field("img", &CompetedMergeView::img);
+        engine::RegisterComponent<ContinueGameView>("ContinueGameView").Base<UI::AnimateView>();
+        return true;
+    }();
+    (void)registered;
+}

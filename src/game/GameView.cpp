@@ -1,0 +1,154 @@
+#include "game/GameView.h"
+
+#include "game/GameContexts.h"
+#include "game/GameDialogContexts.h"
+#include "game/GlobalGameManager.h"
+
+#include "config/GameData.h"
+#include "core/GameController_Vantle.h"
+#include "launch/LocalizedText.h"
+#include "redpacket/SpriteManager.h"
+#include "ui/ContextManager.h"
+#include "ui/DialogContext.h"
+#include "ui/Message.h"
+#include "ui/MsgType.h"
+
+#include "engine/core/Node.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+void Show(engine::Node* node, bool show) {
+    if (node && node->ActiveSelf() != show) node->SetActive(show);
+}
+
+template <class T>
+void ShowNodeOf(const engine::Handle<T>& handle, bool show) {
+    if (T* component = handle.Get()) Show(&component->GetNode(), show);
+}
+
+template <class Method>
+void Wire(const engine::Handle<engine::Button>& button, GameView* view, Method method) {
+    engine::Button* target = button.Get();
+    if (!target) return;
+    target->onClick.Subscribe([self = engine::HandleOf(view), method] {
+        if (GameView* live = self.Get()) (live->*method)();
+    });
+}
+
+}  // namespace
+
+void GameView::OnInit() {
+    BaseView::OnInit();
+    Wire(backBtn, this, &GameView::OnBackHomeClick);
+    Wire(pauseBtn, this, &GameView::OnPauseClick);
+    Wire(helpBtn, this, &GameView::OnHelpClick);
+    UI::Message::AddListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
+    UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
+    if (GameController_Vantle* game = currentGame.Get()) {
+        updateStateId_ = game->onUpdateState.Subscribe([self = engine::HandleOf(this)] {
+            if (GameView* view = self.Get()) view->UpdateState();
+        });
+    }
+}
+
+void GameView::OnEnter(ContextPtr context) {
+    BaseView::OnEnter(context);
+    SetActive(true);
+    if (!listeningRestart_) {
+        UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
+        listeningRestart_ = true;
+    }
+    onTutorialFinish();
+    if (GameController_Vantle* game = currentGame.Get()) {
+        game->mask = guideMask;
+        game->hand = guideHand;
+        game->guideTxt = tipTxt;
+        game->StartGame();
+    }
+    HandRedButton();
+}
+
+void GameView::OnExit(ContextPtr context) {
+    BaseView::OnExit(context);
+    if (listeningRestart_) {
+        UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
+        listeningRestart_ = false;
+    }
+    // Off the stack the board must not play on unseen (its timers and tweens stop with it).
+    SetActive(false);
+}
+
+void GameView::OnPause(ContextPtr context) {
+    BaseView::OnPause(context);
+    UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_PAUSE);
+}
+
+void GameView::OnResume(ContextPtr context) {
+    BaseView::OnResume(context);
+    UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_RESUME);
+}
+
+void GameView::OnDestroy() {
+    UI::Message::RemoveListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
+    UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
+    if (listeningRestart_) UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
+    listeningRestart_ = false;
+    if (GameController_Vantle* game = currentGame.Get(); game && updateStateId_)
+        game->onUpdateState.Unsubscribe(updateStateId_);
+    updateStateId_ = 0;
+}
+
+void GameView::Update() {
+    if (!UI::DialogContext::isOpenExit && engine::Input::Of(GetEngine()).BackKeyDown()) OnBackHomeClick();
+}
+
+void GameView::OnBackHomeClick() { UI::DialogContext::PushExitAffirm("GAME_HOME", nullptr); }
+
+void GameView::OnPauseClick() {
+    UI::ContextManager::PushContext(std::make_shared<PauseContext>(GlobalGameManager::CurScore(), GameData::BestScore()),
+                                    true);
+}
+
+void GameView::OnHelpClick() { UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true); }
+
+void GameView::UpdateState() {
+    if (engine::Text* text = scoreTxt.Get()) text->SetText(std::to_string(GlobalGameManager::CurScore()));
+    if (engine::Text* text = highTxt.Get()) text->SetText(std::to_string(GameData::BestScore()));
+}
+
+void GameView::onGameRestrt(const std::any&) {
+    if (engine::Text* text = highTxt.Get()) text->SetText(std::to_string(GameData::BestScore()));
+}
+
+void GameView::OnGameRestart(const std::any&) {
+    if (GameController_Vantle* game = currentGame.Get()) game->StartGame();
+}
+
+void GameView::onTutorialFinish(const std::any&) {
+    const bool finished = GameData::HasFinishTutorial();
+    ShowNodeOf(backBtn, finished);
+    ShowNodeOf(pauseBtn, finished);
+    ShowNodeOf(helpBtn, finished);
+    SpriteManager* redPackets = SpriteManager::GetSingleton();
+    Show(redBtn.Get(), finished && redPackets && redPackets->IsRedPacketWorking());
+    if (finished) HandRedButton();
+    Show(guideMask.Get(), false);
+    Show(guideHand.Get(), false);
+    if (LocalizedText* tip = tipTxt.Get()) {
+        tip->SetTextID(finished ? "LB_GAME_TIP" : "LB_GUIDE_1");
+        Show(&tip->GetNode(), true);
+    }
+}
+
+void GameView::HandRedButton() {
+    SpriteManager* redPackets = SpriteManager::GetSingleton();
+    if (!redPackets) return;
+    redPackets->OnRedPacketResumeUi(redBtn.Get());
+    redPackets->OnStageStart();
+}
