@@ -74,6 +74,26 @@ TEST_F(BuildTools, ArtRendersAPictureAtTheManifestSize) {
     EXPECT_EQ(png.channels, 4);  // see-through, so it keeps its alpha
 }
 
+// A picture with several bricks reads every row of the brick table, named by number, row values over defaults.
+TEST_F(BuildTools, ArtPaletteNamesEveryRowOfATable) {
+    Write("two.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" viewBox="0 0 8 8">
+  <rect width="4" height="8" fill="{{base_1}}" opacity="{{ink_1}}"/>
+  <rect x="4" width="4" height="8" fill="{{base_2}}" opacity="{{ink_2}}"/>
+</svg>
+)");
+    Write("manifest.json", R"({"tables": {"brick": {"defaults": {"ink": "0.5"},
+                                 "rows": [{"n": "1", "base": "#FF0000"}, {"n": "2", "base": "#00FF00", "ink": "1"}]}},
+                               "pictures": [{"out": "T/two", "svg": "two.svg", "size": [8, 8], "palette": "brick"}]})");
+    const ToolRun run = Tool(VANTLE_ART_TOOL, "--manifest '" + (dir_ / "manifest.json").string() +
+                                                  "' --picture 0 --out '" + (dir_ / "two.png").string() +
+                                                  "' --svg-out '" + (dir_ / "two_out.svg").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream in(dir_ / "two_out.svg");
+    const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(svg.find(R"(fill="#FF0000" opacity="0.5")"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(R"(fill="#00FF00" opacity="1")"), std::string::npos) << svg;
+}
+
 TEST_F(BuildTools, ArtFailsOnMistakesAndLeavesNoPicture) {
     struct Case {
         const char* what;

@@ -57,6 +57,22 @@ PictureJob ReadJob(const std::filesystem::path& manifest, std::size_t index, std
         throw std::runtime_error(what + ".size is out of range");
     }
 
+    // "palette": a table's rows as values of their own, suffixed by the row's n ({{base_3}}, {{ink_3}}), so a
+    // picture that shows several bricks takes their colours from the one brick table.
+    if (entry.contains("palette")) {
+        const std::string table = entry["palette"].get<std::string>();
+        const json& t = doc.at("tables").at(table);
+        for (const auto& r : t.at("rows")) {
+            Vars row;
+            AddVars(row, t.value("defaults", json()), where + ": tables." + table + ".defaults");
+            AddVars(row, r, where + ": tables." + table + ".rows");
+            const auto n = row.find("n");
+            if (n == row.end()) throw std::runtime_error(where + ": rows of '" + table + "' need an \"n\"");
+            for (const auto& [key, value] : row) {
+                if (key != "n") job.vars[key + "_" + n->second] = value;
+            }
+        }
+    }
     if (entry.contains("for_each")) {
         const std::string table = entry["for_each"].get<std::string>();
         const json& t = doc.at("tables").at(table);

@@ -1,6 +1,7 @@
 #pragma once
 // The art manifest (assets/art/manifest.json): which picture comes from which SVG template, at what size,
-// with which values. A picture with "for_each" is made once per row of a table (the bricks: once per number).
+// with which values. A picture with "for_each" is made once per row of a table (the bricks: once per number);
+// a picture with "palette" sees every row of a table at once, each value named with the row's n (base_3).
 
 #include "Template.h"
 
@@ -16,7 +17,7 @@ struct PictureJob {
     std::filesystem::path svg;      // template file
     int width = 0;
     int height = 0;
-    Vars vars;                      // table defaults < picture "set" < row, plus width, height, name
+    Vars vars;                      // palette < table defaults < picture "set" < row, plus width, height, name
 };
 
 // Reads picture number `index` of the manifest (and row `row` of its table when it has "for_each").
