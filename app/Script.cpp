@@ -94,6 +94,15 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::string_vi
         // The file name is the rest of the line, so it may hold spaces.
         if (arguments == 0) return std::string(verb) + " takes a file name";
         command.file = std::filesystem::path(std::string(Trim(rest.substr(verb.size()))));
+    } else if (verb == "board") {
+        command.kind = Kind::Board;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            int number = 0;
+            if (!ParseInt(words[i], number) || number < 0 || number > 11)
+                return "board takes the numbers of the cells, each 0 (empty) to 11";
+            command.numbers.push_back(number);
+        }
+        if (command.numbers.empty()) return "board takes the numbers of the cells, each 0 (empty) to 11";
     } else {
         return "unknown command '" + std::string(verb) + "'";
     }
@@ -193,6 +202,8 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return TakeScreenshot(host_, command.file) ? std::string() : "cannot write the screenshot";
         case Kind::Dump:
             return !dump_ || dump_(command.file) ? std::string() : "cannot write the dump";
+        case Kind::Board:
+            return SetBoard(command.numbers);
     }
     return "unknown command";
 }
@@ -213,8 +224,31 @@ std::string ScriptRunner::TapCell(int x, int y) {
     return {};
 }
 
+namespace {
+
+// True when `node` is named by the last part of `path` ("A/B/name") and its parents, nearest first, by the rest.
+bool MatchesPath(const engine::Node& node, std::string_view path) {
+    const engine::Node* at = &node;
+    while (true) {
+        const std::size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!at || at->Name() != last) return false;
+        if (slash == std::string_view::npos) return true;
+        path = path.substr(0, slash);
+        at = at->Parent();
+    }
+}
+
+std::string_view LastPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 std::string ScriptRunner::TapNode(const std::string& name) {
     engine::Engine& engine = host_.GetEngine();
+    const std::string_view last = LastPart(name);
     // A node is visible when it, or something below it, is drawn this frame.
     engine::DrawList list;
     const engine::Vector2Int screen = engine.ScreenSize();
@@ -224,11 +258,26 @@ std::string ScriptRunner::TapNode(const std::string& name) {
     for (const engine::DrawItem& item : list.Items()) {
         if (item.alpha <= 0.0f) continue;
         for (const engine::Node* node = item.node; node && seen.insert(node).second; node = node->Parent())
-            if (node->Name() == name) named.push_back(node);
+            if (node->Name() == last && MatchesPath(*node, name)) named.push_back(node);
     }
     if (named.empty()) return "no visible node is named '" + name + "'";
     if (named.size() > 1) return std::to_string(named.size()) + " visible nodes are named '" + name + "'";
     if (!engine::EventSystem::Of(engine).InjectTapOnNode(*named.front())) return "the node is not active";
+    host_.Step();
+    return {};
+}
+
+std::string ScriptRunner::SetBoard(const std::vector<int>& numbers) {
+    GameController_Vantle* controller = host_.GetEngine().FindComponent<GameController_Vantle>();
+    if (!controller || controller->field.empty()) return "there is no board";
+    if (numbers.size() != controller->field.size())
+        return "the board has " + std::to_string(controller->field.size()) + " cells, not " +
+               std::to_string(numbers.size());
+    controller->Clear();
+    controller->field.assign(controller->field.size(), {});
+    controller->selectBricks.clear();
+    controller->curSelect = {};
+    controller->LoadGame(numbers);
     host_.Step();
     return {};
 }

@@ -4,10 +4,13 @@
 //   wait S            run frames for S game seconds
 //   tap X Y           pointer down and up at a design point (1080 × 1920, origin top-left)
 //   tap-cell X Y      tap the brick in board cell (x, y) of the puzzle: column from the left, row from the bottom
-//   tap-node NAME     tap the centre of the one visible node with that name
+//   tap-node NAME     tap the centre of the one visible node with that name; "Parent/NAME" narrows it to the
+//                     named nodes whose parents carry those names (the "Switch" of the "Music" row)
 //   key NAME          press and release a key (escape or back = the back key, enter, up, down, left, right, ...)
 //   screenshot FILE   a PNG of the frame as it stands
 //   dump FILE         the JSON dump (app/Dump.h) as it stands
+//   board N ...       a test position: the bricks of the board on screen become this layout (one number per cell
+//                     in layout-array order, as the dump writes it; 0 = empty); the score and the tutorial stay
 //
 // The whole file is parsed before anything runs, so a typo on the last line costs no run.
 
@@ -21,7 +24,8 @@
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6 };
+    enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6,
+                                       Board = 7 };
     Kind kind = Kind::Wait;
     int line = 0;              // 1-based line number in the file
     std::string text;          // the line as written (trimmed), for error messages
@@ -31,6 +35,7 @@ struct ScriptCommand {
     std::string name;          // tap-node: node name; key: key name
     std::int32_t key = 0;      // key: SDL keycode
     std::filesystem::path file;  // screenshot, dump
+    std::vector<int> numbers;    // board: layout array
 };
 
 struct ScriptParseResult {
@@ -67,6 +72,7 @@ private:
     std::string Execute(const ScriptCommand& command);
     std::string TapCell(int x, int y);
     std::string TapNode(const std::string& name);
+    std::string SetBoard(const std::vector<int>& numbers);
 
     engine::Host& host_;
     DumpWriter dump_;

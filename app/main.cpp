@@ -8,8 +8,12 @@
 #include "config/SystemPrefs.h"
 #include "core/CoreComponents.h"
 #include "core/GameController_Vantle.h"
+#include "game/GameScreenComponents.h"
+#include "game/HomeScreenComponents.h"
 #include "launch/LangProxy.h"
 #include "launch/LocalGlobalSetting.h"
+#include "launch/LocalizedText.h"
+#include "ui/UIComponents.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
@@ -55,6 +59,27 @@ void DrawCanvas(SDL_Renderer* renderer) {
     }
 }
 
+// Every component type the templates name, before the first template is read. The media widgets register
+// themselves: the program links their whole library (app/CMakeLists.txt).
+void RegisterGameComponents() {
+    UI::RegisterUIComponents();
+    RegisterLocalizedTextComponents();
+    RegisterCoreComponents();
+    RegisterGameScreenComponents();
+    RegisterHomeScreenComponents();
+}
+
+// The game itself: the launch scene, whose launch component loads the configuration, the language table, the
+// player record, the UI, the audio and the scene manager, then opens the first-launch guide or the home screen.
+void OpenGame(engine::Engine& engine) {
+    engine::SceneManager::Of(engine).LoadSceneAsync(LocalGlobalSetting::SCENE_LAUNCHER)->OnCompleted(
+        [](engine::SceneLoad& load) {
+            if (load.Failed())
+                engine::Log::Error(std::string("cannot open the launch scene Scene/") +
+                                   LocalGlobalSetting::SCENE_LAUNCHER);
+        });
+}
+
 // The engine's showcase instead of the game (--demo).
 void OpenDemo(engine::Engine& engine) {
     engine::demo::RegisterDemoComponents();
@@ -66,7 +91,6 @@ void OpenDemo(engine::Engine& engine) {
 // A scene template by name (--scene), with the player record and the language table loaded as the launch would;
 // a puzzle on it starts a game. False when the scene does not exist.
 bool OpenScene(engine::Host& host, const std::string& name) {
-    RegisterCoreComponents();
     SystemPrefs::Instance().Reload();
     SaveFileStore::Instance().Init();
     GameData::Instance().Init();
@@ -125,8 +149,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.GetEngine().AddRenderHook(DrawCanvas);
-    if (line.demo) OpenDemo(host.GetEngine());
-    if (!line.scene.empty() && !OpenScene(host, line.scene)) {
+    RegisterGameComponents();
+    if (line.demo) {
+        OpenDemo(host.GetEngine());
+    } else if (line.scene.empty()) {
+        OpenGame(host.GetEngine());
+    } else if (!OpenScene(host, line.scene)) {
         std::fprintf(stderr, "%s: there is no scene Scene/%s\n", kProgram, line.scene.c_str());
         engine::Log::CloseFile();
         return 1;

@@ -125,6 +125,9 @@ TEST_F(GameRun, TapsThatFindNothingStopTheRunNamingTheLine) {
         {{"--scene", "PuzzleTest"}, "tap-node NoSuchNode\n", "line 1: no visible node is named 'NoSuchNode'"},
         {{"--scene", "PuzzleTest"}, "wait 0.5\ntap-node ComboBox\n", "line 2: no visible node is named 'ComboBox'"},
         {{"--scene", "PuzzleTest"}, "wait 0.5\ntap-node Image\n", "visible nodes are named 'Image': tap-node Image"},
+        {{"--scene", "PuzzleTest"}, "wait 0.5\ntap-node Nowhere/Image\n", "no visible node is named 'Nowhere/Image'"},
+        {{"--scene", "PuzzleTest"}, "wait 0.5\nboard 1 2 3\n", "line 2: the board has 25 cells, not 3: board 1 2 3"},
+        {{}, "board 1 2 3\n", "line 1: there is no board: board 1 2 3"},
     };
     for (const Case& test : cases) {
         std::vector<std::string> args = test.args;
@@ -141,6 +144,20 @@ TEST_F(GameRun, TapsThatFindNothingStopTheRunNamingTheLine) {
             EXPECT_TRUE(after["tutorial"]["step"].is_null());
         }
     }
+}
+
+// A test position replaces the bricks on screen; the next merge plays on it.
+TEST_F(GameRun, BoardSetsUpATestPosition) {
+    std::string layout;
+    for (int cell = 0; cell < 25; ++cell) layout += " " + std::to_string(cell % 5 + 1);
+    const RunResult run = Run("wait 1\nboard" + layout + "\nwait 0.1\n", {"--scene", "PuzzleTest", "--dump",
+                                                                         At("end.json").string()});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    json expected = json::array();
+    for (int cell = 0; cell < 25; ++cell) expected.push_back(cell % 5 + 1);
+    const json end = Dump("end.json");
+    EXPECT_EQ(end["board"], expected);
+    EXPECT_EQ(end["selected"], json::array());
 }
 
 TEST_F(GameRun, LangChoosesTheLanguageOfTheTexts) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,9 +21,11 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "key escape\n"
         "key Up\n"
         "screenshot out/my shot.png\n"
-        "dump end.json");
+        "dump end.json\n"
+        "tap-node Music/Switch\n"
+        "board 10 10 0 1 11");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 8u);
+    ASSERT_EQ(result.commands.size(), 10u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -45,6 +48,9 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(c[7].kind, Kind::Dump);
     EXPECT_EQ(c[7].line, 10);
     EXPECT_EQ(c[7].file, "end.json");
+    EXPECT_EQ(c[8].name, "Music/Switch");
+    EXPECT_EQ(c[9].kind, Kind::Board);
+    EXPECT_EQ(c[9].numbers, (std::vector<int>{10, 10, 0, 1, 11}));
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -78,6 +84,10 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"screenshot\n", "line 1: screenshot takes a file name"},
         {"wait 1\nwait 1\nwait 1\ndump # no file\n", "line 4: dump takes a file name: dump"},
         {"TAP 1 2\n", "line 1: unknown command 'TAP'"},
+        {"board\n", "line 1: board takes the numbers of the cells, each 0 (empty) to 11: board"},
+        {"board 1 12\n", "line 1: board takes the numbers"},
+        {"board 1 -1\n", "line 1: board takes the numbers"},
+        {"board 1 2.5\n", "line 1: board takes the numbers"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);
