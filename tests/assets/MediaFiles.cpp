@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -115,6 +116,40 @@ Wav ReadWav(const std::filesystem::path& path) {
     }
     if (!format) wav.error = "no PCM format chunk";
     return wav;
+}
+
+std::vector<unsigned char> Pixels(const Png& png) {
+    if (!png.error.empty() || png.width <= 0 || png.height <= 0) return {};
+    const std::size_t bpp = static_cast<std::size_t>(png.channels);
+    const std::size_t stride = static_cast<std::size_t>(png.width) * bpp;
+    if (png.scanlines.size() != (stride + 1) * static_cast<std::size_t>(png.height)) return {};
+    std::vector<unsigned char> out(stride * static_cast<std::size_t>(png.height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(png.height); ++y) {
+        const unsigned char filter = png.scanlines[y * (stride + 1)];
+        const unsigned char* in = &png.scanlines[y * (stride + 1) + 1];
+        unsigned char* row = &out[y * stride];
+        const unsigned char* up = y ? row - stride : nullptr;
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0;
+            const int b = up ? up[i] : 0;
+            const int c = up && i >= bpp ? up[i - bpp] : 0;
+            int predicted = 0;
+            switch (filter) {
+                case 0: predicted = 0; break;
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                    break;
+                }
+                default: return {};
+            }
+            row[i] = static_cast<unsigned char>(in[i] + predicted);
+        }
+    }
+    return out;
 }
 
 }  // namespace assets_test

@@ -21,6 +21,10 @@ struct Png {
 // header promises.
 Png ReadPng(const std::filesystem::path& path);
 
+// The pixels of a decoded PNG with the row filters undone: height rows of width × channels bytes. Empty when
+// `png` has an error or a filter byte is unknown.
+std::vector<unsigned char> Pixels(const Png& png);
+
 struct Wav {
     std::string error;
     int channels = 0;

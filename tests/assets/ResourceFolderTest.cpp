@@ -108,6 +108,32 @@ TEST(ResourceFolder, EveryBrickNumberAndLookIsItsOwnPicture) {
     }
 }
 
+// The guide and help illustrations are cards drawn whole: nothing runs off the picture (its outermost pixels are
+// all see-through, so a glow or a hand is never cut straight at the edge) and the card covers its middle.
+TEST(ResourceFolder, IllustrationsAreWholeCards) {
+    for (const char* name : {"guide_1", "guide_2", "guide_3", "help_1", "help_2", "help_3", "help_4"}) {
+        SCOPED_TRACE(name);
+        const Png png = ReadPng(kRes / "Textures" / (std::string(name) + ".png"));
+        ASSERT_EQ(png.error, "");
+        ASSERT_EQ(png.channels, 4);
+        const std::vector<unsigned char> pixels = assets_test::Pixels(png);
+        ASSERT_FALSE(pixels.empty());
+        auto alpha = [&](int x, int y) { return pixels[(static_cast<std::size_t>(y) * png.width + x) * 4 + 3]; };
+        int visibleOnEdge = 0;
+        for (int i = 0; i < png.width; ++i) {
+            visibleOnEdge += alpha(i, 0) != 0;
+            visibleOnEdge += alpha(i, png.height - 1) != 0;
+        }
+        for (int i = 0; i < png.height; ++i) {
+            visibleOnEdge += alpha(0, i) != 0;
+            visibleOnEdge += alpha(png.width - 1, i) != 0;
+        }
+        EXPECT_EQ(visibleOnEdge, 0);
+        EXPECT_EQ(alpha(png.width / 2, png.height / 2), 255);
+        EXPECT_EQ(alpha(png.width / 2, 40), 255);  // the card's top, well inside its shadow margin
+    }
+}
+
 int Peak(const std::vector<std::int16_t>& s) {
     int top = 0;
     for (std::int16_t v : s) top = std::max(top, std::abs(static_cast<int>(v)));
