@@ -1,0 +1,111 @@
+// The home screen, a guide page and a help page as a player sees them, drawn headless with the game's own
+// pictures and written to ui-screenshots/<name>.png beside the test program; a few pixels are checked (texts
+// are inked, the start label stands out on its button, the help backdrop darkens the home screen).
+
+#include "HomeScreenFixture.h"
+
+#include "game/GameContexts.h"
+
+#include "engine/render/Screenshot.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Layout.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using UI::UIType;
+
+class HomeScreenshots : public homescreentest::ScreenTest {
+protected:
+    HomeScreenshots() {
+        Engine().SetRenderingEnabled(true);
+        // The home scene brings the UI root and the background, as in the game.
+        EXPECT_TRUE(engine::SceneManager::Of(Engine()).LoadScene("Home"));
+        Frames(1);
+    }
+    ~HomeScreenshots() override {
+        if (frame_) SDL_FreeSurface(frame_);
+    }
+
+    void Capture(const std::string& name) {
+        const std::filesystem::path path = std::filesystem::current_path() / "ui-screenshots" / (name + ".png");
+        bool saved = false;
+        const auto hook = Engine().AddRenderHook([&](SDL_Renderer* renderer) {
+            if (saved) return;
+            saved = engine::SaveScreenshot(renderer, path);
+            if (SDL_Surface* pixels = engine::ReadRendererPixels(renderer)) {
+                if (frame_) SDL_FreeSurface(frame_);
+                frame_ = pixels;
+            }
+        });
+        Frames(1);
+        Engine().RemoveFrameHook(hook);
+        ASSERT_TRUE(saved) << path;
+        std::cout << "screenshot: " << path.string() << "\n";
+    }
+    int Brightness(int x, int y) const {  // design pixels, origin top-left
+        const auto* row = static_cast<const std::uint8_t*>(frame_->pixels) + y * frame_->pitch;
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+        return (int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF)) / 3;
+    }
+    // Pixels inside the node's rectangle darker than `below` (dark ink) or, with `light`, brighter than it.
+    int Count(const engine::Node& node, int threshold, bool light) const {
+        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
+        int count = 0;
+        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
+            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
+                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h &&
+                    (light ? Brightness(x, y) > threshold : Brightness(x, y) < threshold))
+                    ++count;
+        return count;
+    }
+    SDL_Surface* frame_ = nullptr;
+};
+
+TEST_F(HomeScreenshots, Home) {
+    GameData::SetBestScore(2048);
+    UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
+    Host().RunFor(0.3);
+    Capture("HomeView");
+    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/Best/bestScoreTxt"), 150, false), 60) << "the best score is inked";
+    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/StartPulse/startBtn/Label"), 235, true), 60)
+        << "the start label is drawn white on its button";
+    EXPECT_GT(Brightness(40, 960), 120) << "the light home background is drawn";
+}
+
+TEST_F(HomeScreenshots, GuidePage) {
+    UI::ContextManager::PushContext(std::make_shared<LaunchGuideContext>(), true);
+    Frames(2);
+    Capture("LaunchGuideView_1");
+    EXPECT_GT(Count(*Node(UIType::LaunchGuideView, "Pages/Page1/Title"), 150, false), 60);
+    EXPECT_GT(Count(*Node(UIType::LaunchGuideView, "Pages/Page1/Text"), 190, false), 60);
+    Tap(UIType::LaunchGuideView, "Bottom/nextBtn");
+    Tap(UIType::LaunchGuideView, "Bottom/nextBtn");
+    Capture("LaunchGuideView_3");
+    EXPECT_GT(Count(*Node(UIType::LaunchGuideView, "Bottom/startBtn/Label"), 235, true), 60);
+}
+
+TEST_F(HomeScreenshots, HelpPage) {
+    UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
+    Host().RunFor(0.3);
+    Capture("HomeBeneathHelp");
+    const int homeCorner = Brightness(40, 960);
+    UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true);
+    Host().RunFor(0.6);
+    Capture("HelpView_1");
+    EXPECT_LT(Brightness(40, 960), homeCorner - 40) << "the backdrop darkens the home screen";
+    EXPECT_GT(Count(*Node(UIType::HelpView, "Panel/Pages/Page1/Caption"), 150, false), 60);
+    Tap(UIType::HelpView, "Panel/Arrows/right");
+    Tap(UIType::HelpView, "Panel/Arrows/right");
+    Tap(UIType::HelpView, "Panel/Arrows/right");
+    Capture("HelpView_4");
+}
+
+}  // namespace
