@@ -66,22 +66,27 @@ TEST_F(GuidePagesTest, EachPageShowsTheButtonsThatFitIt) {
     EXPECT_TRUE(GameStarts().empty()) << "turning pages never starts a game";
 }
 
-TEST_F(GuidePagesTest, SkipOrStartLeavesForTheFirstGameAtOnce) {
-    struct Case {
-        const char* name;
-        int nexts;  // pages turned first
-        const char* button;
-    };
-    for (const Case& c : {Case{"skip on the first page", 0, "passBtn"},
-                          Case{"start on the last page", 2, "Bottom/startBtn"}}) {
-        ClearEvents();
-        OpenGuide();
-        for (int i = 0; i < c.nexts; ++i) Tap(UIType::LaunchGuideView, "Bottom/nextBtn");
-        Tap(UIType::LaunchGuideView, c.button);
-        EXPECT_EQ(GameStarts(), std::vector<std::string>{"Launch"}) << c.name;
-        EXPECT_FALSE(OnStack(UIType::LaunchGuideView)) << c.name;
-        EXPECT_FALSE(View(UIType::LaunchGuideView)->ActiveSelf()) << c.name;
-    }
+// One case per program state: the game scene a case starts must not reach the next one.
+struct LeaveCase {
+    const char* name;
+    int nexts;  // pages turned first
+    const char* button;
+};
+class GuideLeaveTest : public GuidePagesTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(GuideLeaveTest, SkipOrStartLeavesForTheFirstGameAtOnce) {
+    const LeaveCase& c = GetParam();
+    OpenGuide();
+    for (int i = 0; i < c.nexts; ++i) Tap(UIType::LaunchGuideView, "Bottom/nextBtn");
+    Tap(UIType::LaunchGuideView, c.button);
+    EXPECT_EQ(GameStarts(), std::vector<std::string>{"Launch"});
+    EXPECT_FALSE(OnStack(UIType::LaunchGuideView));
+    EXPECT_FALSE(View(UIType::LaunchGuideView)->ActiveSelf());
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, GuideLeaveTest,
+                         testing::Values(LeaveCase{"SkipOnTheFirstPage", 0, "passBtn"},
+                                         LeaveCase{"StartOnTheLastPage", 2, "Bottom/startBtn"}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
