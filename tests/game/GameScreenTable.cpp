@@ -17,6 +17,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
+#include "engine/render/Screenshot.h"
 #include "engine/input/EventSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -25,6 +26,9 @@
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
 
 namespace gametest {
 
@@ -56,7 +60,8 @@ GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
     host.render = options_.render;
     host_ = std::make_unique<engine::Host>(host);
     if (!host_->Open()) return;
-    GetEngine().SetRenderingEnabled(options_.render);
+    // Drawing costs time: only Capture draws.
+    GetEngine().SetRenderingEnabled(false);
 
     RegisterGameScreenComponents();
     SystemPrefs::Instance().Reload();
@@ -177,6 +182,20 @@ std::vector<engine::Handle<NumberedBrick>> GameScreenTable::Bricks() const {
     for (const auto& cell : Controller().field)
         if (cell.Get()) bricks.push_back(cell);
     return bricks;
+}
+
+bool GameScreenTable::Capture(const std::string& name) {
+    const std::filesystem::path path = std::filesystem::current_path() / "game-screenshots" / (name + ".png");
+    bool saved = false;
+    const auto hook = GetEngine().AddRenderHook([&](SDL_Renderer* renderer) {
+        if (!saved) saved = engine::SaveScreenshot(renderer, path);
+    });
+    GetEngine().SetRenderingEnabled(true);
+    Step();
+    GetEngine().SetRenderingEnabled(false);
+    GetEngine().RemoveFrameHook(hook);
+    if (saved) std::cout << "screenshot: " << path.string() << "\n";
+    return saved;
 }
 
 std::vector<std::string> GameScreenTable::Stack() const { return UI::ContextManager::Instance().EntryNames(); }

@@ -65,6 +65,9 @@ public:
     // The bricks on the board: a new board leaves every old handle empty.
     std::vector<engine::Handle<NumberedBrick>> Bricks() const;
 
+    // Draws one frame and writes it to game-screenshots/<name>.png beside the test program (needs render).
+    bool Capture(const std::string& name);
+
     // Entry names on the context stack, bottom first.
     std::vector<std::string> Stack() const;
     // Analytics events sent so far by name, and the sounds asked for.
