@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace ThirdInnerSdk {
@@ -93,7 +94,8 @@ engine::Routine NumberHelper::RequestRemoteConfig(std::function<void()>) {
     } else {
         std::string url = GetDownloadURL(kConfigFileName, base, false) + "?" +
                           std::to_string(GameUtil::Time::GetMillisecondsByUtcNow());
-        url.replace(url.find(kProjectPlaceholder), std::string_view(kProjectPlaceholder).size(), ProjectName);
+        if (const std::size_t at = url.find(kProjectPlaceholder); at != std::string::npos)
+            url.replace(at, std::string_view(kProjectPlaceholder).size(), ProjectName);
         engine::Log::Info("NumberHelper RequestRemoteConfig: " + url);
         RemoteConfigHttp* http = RemoteConfigHttp::GetSingleton();
         engine::HttpClient* client = http ? http->Client() : nullptr;
