@@ -184,7 +184,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Wait:
-            host_.RunFor(command.seconds);
+            Wait(host_, command.seconds);
             return {};
         case Kind::Tap:
             events.InjectTap({command.x, command.y});
@@ -280,6 +280,22 @@ std::string ScriptRunner::SetBoard(const std::vector<int>& numbers) {
     controller->LoadGame(numbers);
     host_.Step();
     return {};
+}
+
+void ScriptRunner::Wait(engine::Host& host, double seconds) {
+    if (!(seconds > 0.0)) return;
+    const int frames = static_cast<int>(std::ceil(seconds / host.Options().fixedDelta - 1e-6));
+    engine::Engine& engine = host.GetEngine();
+    // Headless, nobody sees the frames in between: only the last is drawn, so the canvas shows the moment the
+    // wait ends (for a screenshot) at a fraction of the cost.
+    if (host.Canvas() && engine.RenderingEnabled() && frames > 1) {
+        engine.SetRenderingEnabled(false);
+        host.RunFrames(frames - 1);
+        engine.SetRenderingEnabled(true);
+        host.RunFrames(1);
+        return;
+    }
+    host.RunFrames(frames);
 }
 
 bool ScriptRunner::TakeScreenshot(engine::Host& host, const std::filesystem::path& file) {

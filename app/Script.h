@@ -64,6 +64,8 @@ public:
     bool Run(const std::vector<ScriptCommand>& commands);
     const std::string& Error() const { return error_; }
 
+    // Runs frames for `seconds` of game time, as Host::RunFor does; headless, only the last one is drawn.
+    static void Wait(engine::Host& host, double seconds);
     // A PNG of the frame as it stands (headless: the canvas; windowed: the next frame drawn). False on failure.
     static bool TakeScreenshot(engine::Host& host, const std::filesystem::path& file);
 

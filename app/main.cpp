@@ -11,6 +11,7 @@
 #include "game/GameScreenComponents.h"
 #include "game/HomeScreenComponents.h"
 #include "launch/LangProxy.h"
+#include "launch/LaunchComponents.h"
 #include "launch/LocalGlobalSetting.h"
 #include "launch/LocalizedText.h"
 #include "ui/UIComponents.h"
@@ -65,6 +66,7 @@ void RegisterGameComponents() {
     UI::RegisterUIComponents();
     RegisterLocalizedTextComponents();
     RegisterCoreComponents();
+    RegisterLaunchComponents();
     RegisterGameScreenComponents();
     RegisterHomeScreenComponents();
 }
@@ -173,11 +175,14 @@ int main(int argc, char** argv) {
         }
         // A script run ends with the script, or at --quit-after when that is later.
         const double now = host.GetEngine().Time();
-        if (status == 0 && line.host.quitAfter && *line.host.quitAfter > now) host.RunFor(*line.host.quitAfter - now);
+        if (status == 0 && line.host.quitAfter && *line.host.quitAfter > now)
+            ScriptRunner::Wait(host, *line.host.quitAfter - now);
         if (!screenshot.empty() && !ScriptRunner::TakeScreenshot(host, screenshot)) {
             std::fprintf(stderr, "%s: the screenshot %s was not written\n", kProgram, screenshot.string().c_str());
             if (status == 0) status = 1;
         }
+        // The end of a script is the end of the run: the game stores its record and settings as on any quit.
+        if (!host.GetEngine().IsQuitting()) host.GetEngine().BeginQuit();
     } else {
         // The run's last frame is the one that brings the clock to --quit-after: that is the one pictured.
         auto written = std::make_shared<bool>(false);
