@@ -187,6 +187,44 @@ TEST(GameDialog, PauseComponentHoldsTheClockUntilTheLastOneLetsGo) {
     EXPECT_EQ(engine.TimeScale(), 1.0f) << "a destroyed holder lets go";
 }
 
+// ---- the celebration of the first 11 ----
+
+struct ElevenCase {
+    const char* name;
+    const char* button;
+    bool newBoard;
+};
+
+class GameDialogEleven : public testing::TestWithParam<ElevenCase> {};
+
+TEST_P(GameDialogEleven, CelebrationGoesOnOrRestarts) {
+    const ElevenCase& c = GetParam();
+    GameScreenTable table({.bestScore = 5000});
+    ASSERT_TRUE(table.IsOpen());
+    // Two 10s side by side at the bottom; nothing else can merge.
+    table.Arrange({10, 1, 2, 1, 2,  10, 2, 1, 2, 1,  3, 1, 2, 1, 2,  4, 2, 1, 2, 1,  5, 1, 2, 1, 2});
+    ASSERT_TRUE(table.TapCell({0, 0}));
+    ASSERT_TRUE(table.TapCell({0, 0}));
+    table.RunFor(2.0);
+    ASSERT_EQ(table.Stack(), (std::vector<std::string>{"GameView", "CompetedMergeView"}));
+    EXPECT_TRUE(table.Visible(UIType::CompetedMergeView, "Panel/Brick"));
+    const int score = GlobalGameManager::CurScore();
+    EXPECT_GT(score, 0);
+
+    ASSERT_TRUE(table.Tap(UIType::CompetedMergeView, std::string("Panel/") + c.button));
+    table.Settle();
+    EXPECT_EQ(table.Stack(), std::vector<std::string>{"GameView"});
+    EXPECT_FALSE(table.Visible(UIType::CompetedMergeView, ""));
+    const std::vector<int> numbers = table.Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 11), 0) << "the 11 vanished or the board is new";
+    EXPECT_EQ(table.Bricks().size(), 25u);
+    EXPECT_EQ(GlobalGameManager::CurScore(), c.newBoard ? 0 : score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GameDialogEleven,
+                         testing::Values(ElevenCase{"GoOn", "BtnCenter", false}, ElevenCase{"Restart", "BtnOk", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- resurrection ----
 
 TEST(GameDialog, ResurrectionCountdownStopsWhileAnAdVideoPlays) {
