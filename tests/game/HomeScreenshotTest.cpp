@@ -108,4 +108,24 @@ TEST_F(HomeScreenshots, HelpPage) {
     Capture("HelpView_4");
 }
 
+
+TEST_F(HomeScreenshots, InEnglish) {
+    // The English texts are longer: they must still sit inside their buttons and lines.
+    LangProxy::Instance().ChangeLanguage("ENGLISH");
+    GameData::SetBestScore(2048);
+    UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
+    Host().RunFor(0.3);
+    Capture("HomeView_en");
+    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/StartPulse/startBtn/Label"), 235, true), 60);
+    UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true);
+    Host().RunFor(0.6);
+    Capture("HelpView_en");
+    EXPECT_GT(Count(*Node(UIType::HelpView, "Panel/Pages/Page1/Caption"), 150, false), 60);
+    Stack().Pop(UIType::HelpView, true);
+    UI::ContextManager::PushContext(std::make_shared<LaunchGuideContext>(), true);
+    Host().RunFor(0.6);
+    Capture("LaunchGuideView_en");
+    EXPECT_GT(Count(*Node(UIType::LaunchGuideView, "Pages/Page1/Text"), 190, false), 60);
+}
+
 }  // namespace
