@@ -222,7 +222,7 @@ TEST_P(GameDialogEleven, CelebrationGoesOnOrRestarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, GameDialogEleven,
-                         testing::Values(ElevenCase{"GoOn", "BtnCenter", false}, ElevenCase{"Restart", "BtnOk", true}),
+                         testing::Values(ElevenCase{"GoOn", "btnCenter", false}, ElevenCase{"Restart", "btnOk", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- resurrection ----

@@ -43,8 +43,8 @@ TEST(GameScreenShots, CelebrationOfEleven) {
     UI::DialogContext::PushDialog("", "", nullptr, nullptr, true, &UIType::CompetedMergeView);
     table.RunFor(0.6);
     ASSERT_TRUE(table.Capture("game_merge11"));
-    EXPECT_TRUE(table.Visible(UIType::CompetedMergeView, "Panel/BtnOk"));
-    EXPECT_TRUE(table.Visible(UIType::CompetedMergeView, "Panel/BtnCenter"));
+    EXPECT_TRUE(table.Visible(UIType::CompetedMergeView, "Panel/btnOk"));
+    EXPECT_TRUE(table.Visible(UIType::CompetedMergeView, "Panel/btnCenter"));
 }
 
 TEST(GameScreenShots, GameOverWithANewRecord) {
