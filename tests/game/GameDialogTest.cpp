@@ -20,6 +20,8 @@
 #include "ui/UIType.h"
 
 #include "engine/core/Engine.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Image.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,26 @@ TEST_P(GameDialogEleven, CelebrationGoesOnOrRestarts) {
 INSTANTIATE_TEST_SUITE_P(Answers, GameDialogEleven,
                          testing::Values(ElevenCase{"GoOn", "btnCenter", false}, ElevenCase{"Restart", "btnOk", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameDialog, CelebrationLayoutAsAnImageDialog) {
+    GameScreenTable table;
+    ASSERT_TRUE(table.IsOpen());
+    puzzletest::BusRecorder playState(UI::MsgType::GAME_PLAY_STATE);
+    const auto picture = engine::Resources::Load<engine::Sprite>("Textures/brick_5");
+    ASSERT_TRUE(picture);
+    UI::ContextManager::PushContext(std::make_shared<CompetedMergeContext>(picture), true);
+    table.RunFor(0.5);
+    const engine::Node* brick = table.Find(UIType::CompetedMergeView, "Panel/Brick");
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(brick->GetComponent<engine::Image>()->GetSprite(), picture);
+    EXPECT_GE(CountSubType(playState, UI::MsgSubType::GAME_PAUSE), 1u);
+    const std::size_t resumes = CountSubType(playState, UI::MsgSubType::GAME_RESUME);
+    UI::ContextManager::Instance().Pop(UIType::CompetedMergeView, true);
+    table.RunFor(0.5);
+    EXPECT_FALSE(table.Visible(UIType::CompetedMergeView, ""));
+    EXPECT_GE(CountSubType(playState, UI::MsgSubType::GAME_RESUME), resumes + 2) << "the screen beneath resumes, and the dialog again after its exit";
+    EXPECT_EQ(table.Log().Count(engine::LogLevel::Error, "DialogView"), 0u) << "no dialog context needed";
+}
 
 // ---- resurrection ----
 
