@@ -121,13 +121,13 @@ const std::vector<Option>& Options() {
              line.demo = true;
              return std::string();
          }},
-        {"--screenshot", "FILE", "write a PNG of the last frame to FILE (with --quit-after)",
+        {"--screenshot", "FILE", "write a PNG of the last frame to FILE (with --quit-after or --script)",
          [](CommandLine& line, std::string_view value) {
              if (value.empty()) return std::string("a file name");
              line.screenshot = std::filesystem::path(std::string(value));
              return std::string();
          }},
-        {"--script", "FILE", "run the commands of FILE (wait, tap, tap-cell, tap-node, key, screenshot, dump)",
+        {"--script", "FILE", "run the commands of FILE (wait, tap, tap-cell, tap-node, key, screenshot, dump, board)",
          [](CommandLine& line, std::string_view value) {
              if (value.empty() || !IsReadableFile(std::string(value))) return std::string("a readable script file");
              line.script = std::filesystem::path(std::string(value));

@@ -22,8 +22,8 @@ bool HasCell(const json& cells, int x, int y) {
 TEST(FirstRun, LaunchGuideTutorialThenNormalPlayAndTheFlagIsStored) {
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
-    const e2e::GameResult run = machine.Play("first", e2e::FirstRunScript(machine),
-                                             {"--seed", "7", "--lang", "ENGLISH", "--dump", machine.At("end.json").string()});
+    const e2e::GameResult run =
+        machine.Play("first", e2e::FirstRunScript(machine), {"--seed", "7", "--lang", "ENGLISH"});
     ASSERT_EQ(run.status, 0) << run.errorText;
 
     // The launch screen counts up while it loads; nothing of the game is open yet.

@@ -53,9 +53,10 @@ TEST_F(GameScreens, PauseHoldsTheGameAndContinueGoesOn) {
 TEST_F(GameScreens, HelpPagesTurnAndClose) {
     const e2e::GameResult run = PlayFromANewGame(
         "help", "tap-node helpBtn\n" + Wait(0.6) + machine_.ShotLine("help1.png") + machine_.DumpLine("help1.json") +
-                    "tap-node right\n" + Wait(0.6) + machine_.DumpLine("help2.json") + "tap-node right\n" +
-                    Wait(0.6) + "tap-node right\n" + Wait(0.6) + machine_.ShotLine("help4.png") + machine_.DumpLine("help4.json") +
-                    "tap-node closeBtn\n" + Wait(0.6) + machine_.DumpLine("closed.json"));
+                    "tap-node right\n" + Wait(0.6) + machine_.DumpLine("help2.json") + "tap-node right\n" + Wait(0.6) +
+                    "tap-node right\n" + Wait(0.6) + machine_.ShotLine("help4.png") +
+                    machine_.DumpLine("help4.json") + "tap-node closeBtn\n" + Wait(0.6) +
+                    machine_.DumpLine("closed.json"));
     ASSERT_EQ(run.status, 0) << run.errorText;
 
     const json help1 = machine_.Dump("help1.json");
