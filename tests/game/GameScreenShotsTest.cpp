@@ -87,4 +87,18 @@ TEST(GameScreenShots, Resurrection) {
     ASSERT_TRUE(table.Capture("game_resurrection"));
 }
 
+TEST(GameScreenShots, EnglishTextsFitTheirBoxes) {
+    GameScreenTable table({.bestScore = 120, .render = true, .language = "ENGLISH"});
+    ASSERT_TRUE(table.IsOpen());
+    ASSERT_TRUE(table.Capture("game_play_en"));
+    UI::DialogContext::PushDialog("", "", nullptr, nullptr, true, &UIType::CompetedMergeView);
+    table.RunFor(0.6);
+    ASSERT_TRUE(table.Capture("game_merge11_en"));
+    UI::ContextManager::Instance().Pop(UIType::CompetedMergeView, true);
+    UI::ContextManager::PushContext(std::make_shared<ResurrectionContext>(3), true);
+    table.RunFor(1.5);
+    ASSERT_TRUE(table.Capture("game_resurrection_en"));
+    EXPECT_EQ(table.TextOf(UIType::ResurrectionView, "Panel/Tip"), "Watch a video to revive and keep this game going");
+}
+
 }  // namespace

@@ -71,7 +71,7 @@ GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
     GameData::SetBestScore(options_.bestScore);
 
     LangProxy& lang = LangProxy::Instance();
-    lang.SetLanguageOverride("CHINESESIMPLIFIED");
+    lang.SetLanguageOverride(options_.language);
     bool loaded = false;
     lang.Init([&loaded] { loaded = true; });
     for (int frame = 0; frame < 60 && !loaded; ++frame) Step();

@@ -24,6 +24,7 @@ struct ScreenOptions {
     bool tutorialFinished = true;
     int bestScore = 0;
     bool render = false;
+    const char* language = "CHINESESIMPLIFIED";
 };
 
 class GameScreenTable {
