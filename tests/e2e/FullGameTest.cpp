@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -98,6 +99,29 @@ TEST(FullGame, AutoplayToANewRecordThenHomeAndANewGameAndTheBestSurvivesRestarts
     EXPECT_EQ(e2e::StoredSaveInt(machine, "sound_music"), 0);
     e2e::ExpectScreenshot(machine.At("settings_music_on.png"));
     EXPECT_EQ(e2e::StoredRecord(machine)["bestScore"], score);
+}
+
+// The back key on the home screen asks first; "Quit" ends the game there, the rest of the script unplayed, and
+// what was played is kept.
+TEST(FullGame, TheBackKeyAtHomeAsksAndQuitEndsTheGame) {
+    testsupport::TempDir dir;
+    const e2e::GameMachine machine(dir.Path());
+    ASSERT_TRUE(e2e::FinishTutorial(machine)) << testsupport::ReadFileText(machine.At("tutorial.err"));
+    const json best = e2e::StoredRecord(machine)["bestScore"];
+
+    const e2e::GameResult run = machine.Play(
+        "quit", Wait(e2e::kLaunchSeconds) + "key escape\n" + Wait(0.6) + machine.DumpLine("asked.json") +
+                    "tap-node BtnOk\n" + Wait(1) + machine.DumpLine("never.json"),
+        {"--seed", "3", "--lang", "ENGLISH"});
+    ASSERT_EQ(run.status, 0) << run.errorText;
+    const json asked = machine.Dump("asked.json");
+    EXPECT_EQ(asked["stack"], json::array({"HomeView", "ExitAffirmView"}));
+    EXPECT_TRUE(e2e::ShowsText(asked, "Are you sure you want to quit?")) << e2e::TextsOf(asked);
+    EXPECT_FALSE(std::filesystem::exists(machine.At("never.json"))) << "the game ended at the tap";
+    const json record = e2e::StoredRecord(machine);
+    EXPECT_EQ(record["startAppCnt"], 2) << "this launch is stored";
+    EXPECT_EQ(record["bestScore"], best);
+    EXPECT_EQ(record["hasFinishTutorial"], true);
 }
 
 }  // namespace
