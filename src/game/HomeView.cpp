@@ -24,9 +24,15 @@ namespace {
 
 constexpr auto kOperationStartUser = ThirdInnerSdk::OPERATION::START_USER_ACCOUNT;
 
-// The red-packet trigger has no working state in this build (offline, no player account): the button stays
-// hidden and the trigger is only initialised. The red-packet work answers this through SpriteManager.
-bool RedPacketWorking() { return false; }
+bool RedPacketWorking() {
+    const SpriteManager* trigger = SpriteManager::GetSingleton();
+    return trigger && trigger->IsRedPacketWorking();
+}
+
+// The trigger takes the button over (it shows it while red packets work).
+void HandOverRedPacketButton(engine::Node* button) {
+    if (SpriteManager* trigger = SpriteManager::GetSingleton()) trigger->OnRedPacketResumeUi(button);
+}
 
 }  // namespace
 
@@ -51,6 +57,7 @@ void HomeView::OnEnter(ContextPtr context) {
 
     if (RedPacketWorking()) {
         ShowRedPacketButton(true);
+        HandOverRedPacketButton(btnRedPackage.Get());
     } else {
         ShowRedPacketButton(false);
         if (SpriteManager* trigger = SpriteManager::GetSingleton()) trigger->Init();
@@ -102,7 +109,10 @@ void HomeView::OnHelpClick() {
 }
 
 void HomeView::OnStartUser(const std::any&) {
-    if (RedPacketWorking()) ShowRedPacketButton(true);
+    if (RedPacketWorking()) {
+        ShowRedPacketButton(true);
+        HandOverRedPacketButton(btnRedPackage.Get());
+    }
     StopListening();
 }
 
