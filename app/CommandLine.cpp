@@ -127,7 +127,7 @@ const std::vector<Option>& Options() {
              line.screenshot = std::filesystem::path(std::string(value));
              return std::string();
          }},
-        {"--script", "FILE", "run the commands of FILE (wait, tap, tap-cell, tap-node, key, screenshot, dump, board)",
+        {"--script", "FILE", "run the commands of FILE (wait, wait-for, tap, tap-node, ...)",
          [](CommandLine& line, std::string_view value) {
              if (value.empty() || !IsReadableFile(std::string(value))) return std::string("a readable script file");
              line.script = std::filesystem::path(std::string(value));

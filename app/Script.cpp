@@ -79,6 +79,11 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::string_vi
         command.kind = Kind::TapCell;
         if (arguments != 2 || !ParseInt(words[1], command.cellX) || !ParseInt(words[2], command.cellY))
             return "tap-cell takes two whole numbers, the column X and the row Y";
+    } else if (verb == "wait-for") {
+        command.kind = Kind::WaitFor;
+        if (arguments != 2 || !ParseNumber(words[2], command.seconds) || command.seconds < 0.0)
+            return "wait-for takes a node name and the most seconds to wait, 0 or more";
+        command.name = std::string(words[1]);
     } else if (verb == "tap-node") {
         command.kind = Kind::TapNode;
         if (arguments != 1) return "tap-node takes one node name";
@@ -204,6 +209,8 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return !dump_ || dump_(command.file) ? std::string() : "cannot write the dump";
         case Kind::Board:
             return SetBoard(command.numbers);
+        case Kind::WaitFor:
+            return WaitFor(command.name, command.seconds);
     }
     return "unknown command";
 }
@@ -246,7 +253,7 @@ std::string_view LastPart(std::string_view path) {
 
 }  // namespace
 
-std::string ScriptRunner::TapNode(const std::string& name) {
+std::vector<const engine::Node*> ScriptRunner::VisibleNodes(const std::string& name) {
     engine::Engine& engine = host_.GetEngine();
     const std::string_view last = LastPart(name);
     // A node is visible when it, or something below it, is drawn this frame.
@@ -260,6 +267,34 @@ std::string ScriptRunner::TapNode(const std::string& name) {
         for (const engine::Node* node = item.node; node && seen.insert(node).second; node = node->Parent())
             if (node->Name() == last && MatchesPath(*node, name)) named.push_back(node);
     }
+    return named;
+}
+
+std::string ScriptRunner::WaitFor(const std::string& name, double seconds) {
+    engine::Engine& engine = host_.GetEngine();
+    const int most = static_cast<int>(std::ceil(seconds / host_.Options().fixedDelta - 1e-6));
+    // As in a wait, the frames in between are not drawn headless; the one after the node shows up is.
+    const bool drawing = engine.RenderingEnabled();
+    const bool skip = host_.Canvas() && drawing;
+    if (skip) engine.SetRenderingEnabled(false);
+    bool found = !VisibleNodes(name).empty();
+    for (int frame = 0; frame < most && !found && !engine.IsQuitting(); ++frame) {
+        host_.Step();
+        found = !VisibleNodes(name).empty();
+    }
+    if (skip) {
+        engine.SetRenderingEnabled(drawing);
+        host_.Step();
+    }
+    if (found || engine.IsQuitting()) return {};
+    std::ostringstream waited;
+    waited << seconds;
+    return "no visible node is named '" + name + "' after " + waited.str() + " s";
+}
+
+std::string ScriptRunner::TapNode(const std::string& name) {
+    engine::Engine& engine = host_.GetEngine();
+    const std::vector<const engine::Node*> named = VisibleNodes(name);
     if (named.empty()) return "no visible node is named '" + name + "'";
     if (named.size() > 1) return std::to_string(named.size()) + " visible nodes are named '" + name + "'";
     if (!engine::EventSystem::Of(engine).InjectTapOnNode(*named.front())) return "the node is not active";

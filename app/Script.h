@@ -6,6 +6,7 @@
 //   tap-cell X Y      tap the brick in board cell (x, y) of the puzzle: column from the left, row from the bottom
 //   tap-node NAME     tap the centre of the one visible node with that name; "Parent/NAME" narrows it to the
 //                     named nodes whose parents carry those names (the "Switch" of the "Music" row)
+//   wait-for NAME S   run frames until a node of that name (or path) is visible, at most S game seconds
 //   key NAME          press and release a key (escape or back = the back key, enter, up, down, left, right, ...)
 //   screenshot FILE   a PNG of the frame as it stands
 //   dump FILE         the JSON dump (app/Dump.h) as it stands
@@ -25,14 +26,14 @@
 
 struct ScriptCommand {
     enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6,
-                                       Board = 7 };
+                                       Board = 7, WaitFor = 8 };
     Kind kind = Kind::Wait;
     int line = 0;              // 1-based line number in the file
     std::string text;          // the line as written (trimmed), for error messages
-    double seconds = 0.0;      // wait
+    double seconds = 0.0;      // wait, wait-for (the longest wait)
     float x = 0.0f, y = 0.0f;  // tap: design point
     int cellX = 0, cellY = 0;  // tap-cell
-    std::string name;          // tap-node: node name; key: key name
+    std::string name;          // tap-node, wait-for: node name or path; key: key name
     std::int32_t key = 0;      // key: SDL keycode
     std::filesystem::path file;  // screenshot, dump
     std::vector<int> numbers;    // board: layout array
@@ -74,6 +75,9 @@ private:
     std::string Execute(const ScriptCommand& command);
     std::string TapCell(int x, int y);
     std::string TapNode(const std::string& name);
+    std::string WaitFor(const std::string& name, double seconds);
+    // The visible nodes named `name` (or matching the path "Parent/name") this frame.
+    std::vector<const engine::Node*> VisibleNodes(const std::string& name);
     std::string SetBoard(const std::vector<int>& numbers);
 
     engine::Host& host_;

@@ -128,6 +128,8 @@ TEST_F(GameRun, TapsThatFindNothingStopTheRunNamingTheLine) {
         {{"--scene", "PuzzleTest"}, "wait 0.5\ntap-node Nowhere/Image\n", "no visible node is named 'Nowhere/Image'"},
         {{"--scene", "PuzzleTest"}, "wait 0.5\nboard 1 2 3\n", "line 2: the board has 25 cells, not 3: board 1 2 3"},
         {{}, "board 1 2 3\n", "line 1: there is no board: board 1 2 3"},
+        {{"--scene", "PuzzleTest"}, "wait-for Nothing 0.5\n",
+         "line 1: no visible node is named 'Nothing' after 0.5 s: wait-for Nothing 0.5"},
     };
     for (const Case& test : cases) {
         std::vector<std::string> args = test.args;

@@ -23,9 +23,10 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "screenshot out/my shot.png\n"
         "dump end.json\n"
         "tap-node Music/Switch\n"
-        "board 10 10 0 1 11");
+        "board 10 10 0 1 11\n"
+        "wait-for Panel/startBtn 2.5");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 10u);
+    ASSERT_EQ(result.commands.size(), 11u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -51,6 +52,9 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(c[8].name, "Music/Switch");
     EXPECT_EQ(c[9].kind, Kind::Board);
     EXPECT_EQ(c[9].numbers, (std::vector<int>{10, 10, 0, 1, 11}));
+    EXPECT_EQ(c[10].kind, Kind::WaitFor);
+    EXPECT_EQ(c[10].name, "Panel/startBtn");
+    EXPECT_DOUBLE_EQ(c[10].seconds, 2.5);
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -88,6 +92,9 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"board 1 12\n", "line 1: board takes the numbers"},
         {"board 1 -1\n", "line 1: board takes the numbers"},
         {"board 1 2.5\n", "line 1: board takes the numbers"},
+        {"wait-for startBtn\n", "line 1: wait-for takes a node name and the most seconds to wait, 0 or more: wait-for"},
+        {"wait-for 5 startBtn\n", "line 1: wait-for takes a node name and the most seconds"},
+        {"wait-for startBtn -1\n", "line 1: wait-for takes a node name and the most seconds"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);

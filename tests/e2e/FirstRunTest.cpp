@@ -109,7 +109,7 @@ TEST(FirstRun, SkippingTheGuideStillStartsTheTutorial) {
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
     const e2e::GameResult run = machine.Play(
-        "skip", "wait " + std::to_string(e2e::kLaunchSeconds) + "\ntap-node passBtn\nwait 2\n" +
+        "skip", e2e::Until("passBtn") + "tap-node passBtn\nwait 2\n" +
                     machine.DumpLine("game.json"),
         {"--seed", "7"});
     ASSERT_EQ(run.status, 0) << run.errorText;

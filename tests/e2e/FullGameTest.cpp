@@ -22,11 +22,12 @@ TEST(FullGame, AutoplayToANewRecordThenHomeAndANewGameAndTheBestSurvivesRestarts
     ASSERT_TRUE(e2e::FinishTutorial(machine)) << testsupport::ReadFileText(machine.At("tutorial.err"));
     const int tutorialBest = e2e::StoredRecord(machine)["bestScore"].get<int>();
 
-    // Seed 11 with the automatic play: the game ends about 65 s after it starts, the new-record banner over the
+    // Seed 11 with the automatic play: a whole game of about a minute. The new-record banner stays over the
     // game-over dialog for three seconds.
     const e2e::GameResult game = machine.Play(
         "game",
-        Wait(e2e::kLaunchSeconds) + machine.DumpLine("home0.json") + "tap-node startBtn\n" + Wait(66) +
+        e2e::Until("startBtn") + machine.DumpLine("home0.json") + "tap-node startBtn\n" +
+            e2e::Until("NewRecordView", 300) +
             machine.DumpLine("record.json") + machine.ShotLine("gameover_record.png") + Wait(4) +
             machine.DumpLine("over.json") + "tap-node homeBtn\n" + Wait(2) + machine.ShotLine("home.png") +
             machine.DumpLine("home.json") + "tap-node startBtn\n" + Wait(0.5) + machine.DumpLine("newgame.json"),
@@ -70,7 +71,7 @@ TEST(FullGame, AutoplayToANewRecordThenHomeAndANewGameAndTheBestSurvivesRestarts
     // settings dialog; a game started from there stays untouched (the automatic play was for that run only).
     const e2e::GameResult second = machine.Play(
         "second",
-        Wait(e2e::kLaunchSeconds) + machine.DumpLine("home_zh.json") + machine.ShotLine("home_zh.png") +
+        e2e::Until("startBtn") + machine.DumpLine("home_zh.json") + machine.ShotLine("home_zh.png") +
             "tap-node settingBtn\n" + Wait(0.6) + "tap-node Music/Switch\n" + Wait(0.3) +
             machine.ShotLine("settings_music_off.png") + machine.DumpLine("settings.json") + "tap-node BtnClose\n" +
             Wait(0.6) + "tap-node startBtn\n" + Wait(3) + machine.DumpLine("untouched.json"),
@@ -92,7 +93,7 @@ TEST(FullGame, AutoplayToANewRecordThenHomeAndANewGameAndTheBestSurvivesRestarts
     // Another restart: the music switch shows off (a tap on its "Off" picture fails unless that is the one
     // visible), and the tap turns the music back on.
     const e2e::GameResult third = machine.Play(
-        "third", Wait(e2e::kLaunchSeconds) + "tap-node settingBtn\n" + Wait(0.6) + "tap-node Music/Switch/Off\n" +
+        "third", e2e::Until("settingBtn") + "tap-node settingBtn\n" + Wait(0.6) + "tap-node Music/Switch/Off\n" +
                      Wait(0.3) + machine.ShotLine("settings_music_on.png"),
         {"--seed", "13"});
     ASSERT_EQ(third.status, 0) << third.errorText;
@@ -110,7 +111,7 @@ TEST(FullGame, TheBackKeyAtHomeAsksAndQuitEndsTheGame) {
     const json best = e2e::StoredRecord(machine)["bestScore"];
 
     const e2e::GameResult run = machine.Play(
-        "quit", Wait(e2e::kLaunchSeconds) + "key escape\n" + Wait(0.6) + machine.DumpLine("asked.json") +
+        "quit", e2e::Until("startBtn") + "key escape\n" + Wait(0.6) + machine.DumpLine("asked.json") +
                     "tap-node BtnOk\n" + Wait(1) + machine.DumpLine("never.json"),
         {"--seed", "3", "--lang", "ENGLISH"});
     ASSERT_EQ(run.status, 0) << run.errorText;

@@ -64,13 +64,19 @@ nlohmann::json GameMachine::Dump(const std::string& name) const { return ReadJso
 
 std::string GameMachine::Log() const { return testsupport::ReadFileText(Data() / "vantle-puzzle.log"); }
 
+std::string Until(const std::string& name, double seconds) {
+    std::ostringstream lines;
+    lines << "wait-for " << name << " " << seconds << "\nwait 0.6\n";
+    return lines.str();
+}
+
 std::string FirstRunScript(const GameMachine& machine) {
     const auto dump = [&](const char* name) { return machine.DumpLine(name); };
     const auto shot = [&](const char* name) { return machine.ShotLine(name); };
     std::ostringstream script;
     script << "# a new player: the launch, the guide's three pages, the guided first game\n"
            << "wait 0.3\n" << shot("launch.png") << dump("launch.json")
-           << "wait " << kLaunchSeconds - 0.3 << "\n" << shot("guide1.png") << dump("guide1.json")
+           << Until("nextBtn") << shot("guide1.png") << dump("guide1.json")
            << "tap-node nextBtn\nwait 0.6\n" << dump("guide2.json")
            << "tap-node nextBtn\nwait 0.6\n" << shot("guide3.png") << dump("guide3.json")
            << "tap-node startBtn\nwait 2\n" << shot("step0.png") << dump("step0.json")

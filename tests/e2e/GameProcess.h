@@ -52,8 +52,9 @@ nlohmann::json StoredRecord(const GameMachine& machine);
 nlohmann::json StoredSaveInt(const GameMachine& machine, const std::string& key);
 nlohmann::json StoredSystemInt(const GameMachine& machine, const std::string& key);
 
-// Seconds from the start to the first screen after the launch (its steps and the pause at 100 %).
-inline constexpr double kLaunchSeconds = 3.3;
+// Script lines: run until a node named `name` (or matching the path) is visible, at most `seconds` of game time,
+// then 0.6 s more for its screen to finish coming in.
+std::string Until(const std::string& name, double seconds = 10.0);
 
 // Checks a picture the game wrote: a 1080 × 1920 PNG that is not a flat page. Copies it into the folder of
 // pictures beside the test program (e2e-screenshots/<shot file name>) for people to look at.

@@ -18,10 +18,10 @@ class GameScreens : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(e2e::FinishTutorial(machine_)) << machine_.At("tutorial.err"); }
 
-    // From the launch to a new game started on the home screen, then `script`.
+    // From the launch to a new game started on the home screen, its bricks landed, then `script`.
     e2e::GameResult PlayFromANewGame(const std::string& name, const std::string& script) const {
-        return machine_.Play(name, Wait(e2e::kLaunchSeconds) + "tap-node startBtn\n" + Wait(2) + script,
-                             {"--seed", "5", "--lang", "ENGLISH"});
+        const std::string start = e2e::Until("startBtn") + "tap-node startBtn\n" + e2e::Until("pauseBtn") + Wait(1.5);
+        return machine_.Play(name, start + script, {"--seed", "5", "--lang", "ENGLISH"});
     }
 
     testsupport::TempDir dir_;

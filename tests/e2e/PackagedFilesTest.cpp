@@ -54,7 +54,7 @@ TEST(PackagedFiles, AMissingOrCorruptTableIsLoggedAndTheGameStillStarts) {
 
         const e2e::GameMachine machine(install);
         const e2e::GameResult run = machine.Play(
-            "start", "wait " + std::to_string(e2e::kLaunchSeconds + 0.5) + "\n" + machine.DumpLine("guide.json"),
+            "start", e2e::Until("nextBtn") + machine.DumpLine("guide.json"),
             {"--seed", "3"}, binary);
         ASSERT_EQ(run.status, 0) << run.errorText;
         const std::string log = machine.Log();

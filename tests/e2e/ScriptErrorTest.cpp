@@ -41,10 +41,12 @@ TEST(ScriptErrors, ACommandThatFindsNothingStopsTheRunAndTheEndIsStillDumped) {
     };
     const Case cases[] = {
         // The first-launch guide is showing, not the home screen.
-        {"wait 3.5\ntap-node settingBtn\n", "line 2: no visible node is named 'settingBtn': tap-node settingBtn"},
+        {"wait-for nextBtn 10\ntap-node settingBtn\n",
+         "line 2: no visible node is named 'settingBtn': tap-node settingBtn"},
         // No puzzle before the game screen opens.
-        {"wait 3.5\ntap-cell 1 2\n", "line 2: there is no board: tap-cell 1 2"},
-        {"wait 3.5\ntap-node passBtn\nwait 2\nboard 1 2\n", "line 4: the board has 25 cells, not 2: board 1 2"},
+        {"wait-for nextBtn 10\ntap-cell 1 2\n", "line 2: there is no board: tap-cell 1 2"},
+        {"wait-for passBtn 10\ntap-node passBtn\nwait 2\nboard 1 2\n",
+         "line 4: the board has 25 cells, not 2: board 1 2"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.script);
