@@ -77,9 +77,9 @@ TEST_F(GameScreens, TheFirstElevenIsCelebrated) {
     const std::string board = "board 10 10 1 1 2 3 3 1 1 2 3 2 1 1 2 1 2 2 3 3 4 3 1 3 3\n";
     const e2e::GameResult run = PlayFromANewGame(
         "eleven", board + Wait(0.2) + machine_.DumpLine("position.json") + "tap-cell 0 0\n" + Wait(0.2) +
-                      "tap-cell 0 0\n" + e2e::Until("CompetedMergeView", 5) + Wait(1) + machine_.ShotLine("eleven.png") +
-                      machine_.DumpLine("eleven.json") + "tap-node btnCenter\n" + Wait(2) +
-                      machine_.DumpLine("after.json"));
+                      "tap-cell 0 0\n" + e2e::Until("CompetedMergeView", 5) + Wait(1) +
+                      machine_.ShotLine("eleven.png") + machine_.DumpLine("eleven.json") + "tap-node btnCenter\n" +
+                      Wait(2) + machine_.DumpLine("after.json"));
     ASSERT_EQ(run.status, 0) << run.errorText;
 
     const json position = machine_.Dump("position.json");
