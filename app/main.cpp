@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
 
     engine::HostOptions options = line.host;
     options.letterboxColor = kLetterboxColor;
+    // Headless without a picture to take, nobody sees a frame: skip drawing them.
+    if (options.headless && line.screenshot.empty() && line.script.empty()) options.render = false;
     if (!options.dataDir.empty()) engine::Paths::SetOverride(options.dataDir);
     OpenLogFile();
     const char* backendSettings = std::getenv(ThirdInnerSdk::VeskoDefine::kSettingsEnv);
