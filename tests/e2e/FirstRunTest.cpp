@@ -91,6 +91,7 @@ TEST(FirstRun, LaunchGuideTutorialThenNormalPlayAndTheFlagIsStored) {
     EXPECT_TRUE(e2e::ShowsText(played, "Tap two or more matching neighbours")) << e2e::TextsOf(played);
     const std::string log = played["log"].dump();
     EXPECT_NE(log.find("完成引导."), std::string::npos) << "the tutorial's end is logged";
+    EXPECT_NE(log.find("play audio bgm"), std::string::npos) << "the music was started";
     e2e::ExpectScreenshot(machine.At("played.png"));
 
     // Every component the templates name is known, and every picture and node they refer to is there.
