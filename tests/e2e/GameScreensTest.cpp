@@ -1,5 +1,5 @@
-// The game screen's dialogs in the built game: pause and continue, the help pages, and the celebration of the
-// first 11 of a game (from a test position of two 10s side by side).
+// The game screen's dialogs in the built game: pause, continue and restart, the help pages, and the celebration
+// of the first 11 of a game (from a test position of two 10s side by side).
 #include "GameProcess.h"
 
 #include "support/TestFiles.h"
@@ -48,6 +48,25 @@ TEST_F(GameScreens, PauseHoldsTheGameAndContinueGoesOn) {
     EXPECT_EQ(continued["state"], "PLAYING");
     EXPECT_EQ(continued["board"], before["board"]) << "nothing moved meanwhile";
     EXPECT_FALSE(e2e::ShowsText(continued, "Paused")) << e2e::TextsOf(continued);
+}
+
+TEST_F(GameScreens, RestartFromThePauseDialogDealsANewGame) {
+    const std::string board = "board 1 1 2 3 4 2 3 4 5 1 3 4 5 1 2 4 5 1 2 3 5 1 2 3 4\n";
+    const e2e::GameResult run = PlayFromANewGame(
+        "restart", board + Wait(0.2) + "tap-cell 0 0\n" + Wait(0.2) + "tap-cell 0 0\n" + Wait(2) +
+                       machine_.DumpLine("scored.json") + "tap-node pauseBtn\n" + Wait(0.6) +
+                       "tap-node restartBtn\n" + Wait(2) + machine_.DumpLine("restarted.json"));
+    ASSERT_EQ(run.status, 0) << run.errorText;
+
+    const json scored = machine_.Dump("scored.json");
+    EXPECT_GT(scored["score"].get<int>(), 0) << "the two 1s merged";
+    const json restarted = machine_.Dump("restarted.json");
+    EXPECT_EQ(restarted["stack"], json::array({"GameView"}));
+    EXPECT_EQ(restarted["state"], "PLAYING");
+    EXPECT_EQ(restarted["score"], 0);
+    EXPECT_EQ(restarted["best"], scored["best"]);
+    EXPECT_EQ(restarted["board"].size(), 25u);
+    EXPECT_NE(restarted["board"], scored["board"]) << "a new board was dealt";
 }
 
 TEST_F(GameScreens, HelpPagesTurnAndClose) {
