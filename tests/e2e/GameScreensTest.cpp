@@ -16,7 +16,9 @@ std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\
 
 class GameScreens : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(e2e::FinishTutorial(machine_)) << machine_.At("tutorial.err"); }
+    void SetUp() override {
+        ASSERT_TRUE(e2e::FinishTutorial(machine_)) << testsupport::ReadFileText(machine_.At("tutorial.err"));
+    }
 
     // From the launch to a new game started on the home screen, its bricks landed, then `script`.
     e2e::GameResult PlayFromANewGame(const std::string& name, const std::string& script) const {
