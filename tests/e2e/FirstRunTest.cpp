@@ -105,6 +105,22 @@ TEST(FirstRun, LaunchGuideTutorialThenNormalPlayAndTheFlagIsStored) {
     EXPECT_EQ(e2e::StoredSystemInt(machine, "IsTutorial"), 100);
 }
 
+// The game as the run command starts it, in a window (the test's video driver draws nowhere), in real time: it
+// reaches the first-launch guide and pictures it.
+TEST(FirstRun, TheWindowedGameOpensAtTheLaunchScene) {
+    testsupport::TempDir dir;
+    const e2e::GameMachine machine(dir.Path());
+    const e2e::GameResult run = machine.Start("window", {"--quit-after", "6", "--screenshot",
+                                                          machine.At("window_guide.png").string(), "--dump",
+                                                          machine.At("window.json").string()});
+    ASSERT_EQ(run.status, 0) << run.errorText;
+    EXPECT_EQ(machine.Dump("window.json")["stack"], nlohmann::json::array({"LaunchGuideView"}));
+    const std::string log = machine.Log();
+    EXPECT_NE(log.find("Launch: 初始化完成,等待进入游戏 100%"), std::string::npos) << log;
+    EXPECT_EQ(e2e::BrokenResourceLines(log), "");
+    e2e::ExpectScreenshot(machine.At("window_guide.png"), 540, 960);
+}
+
 // "Skip" on the first guide page goes to the guided game all the same.
 TEST(FirstRun, SkippingTheGuideStillStartsTheTutorial) {
     testsupport::TempDir dir;

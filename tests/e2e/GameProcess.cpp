@@ -36,11 +36,22 @@ GameMachine::GameMachine(fs::path root) : root_(std::move(root)) { fs::create_di
 GameResult GameMachine::Play(const std::string& name, const std::string& script, const std::vector<std::string>& extra,
                              const fs::path& binary) const {
     const fs::path scriptFile = At(name + ".txt");
-    const fs::path errors = At(name + ".err");
     testsupport::WriteFileText(scriptFile, script);
     std::vector<std::string> all{binary.string(), "--headless", "--data-dir", Data().string(), "--script",
                                  scriptFile.string()};
     all.insert(all.end(), extra.begin(), extra.end());
+    return Run(name, std::move(all));
+}
+
+GameResult GameMachine::Start(const std::string& name, const std::vector<std::string>& args,
+                              const fs::path& binary) const {
+    std::vector<std::string> all{binary.string(), "--data-dir", Data().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return Run(name, std::move(all));
+}
+
+GameResult GameMachine::Run(const std::string& name, std::vector<std::string> all) const {
+    const fs::path errors = At(name + ".err");
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -149,13 +160,13 @@ std::size_t SampledColours(const SDL_Surface& surface) {
 
 }  // namespace
 
-void ExpectScreenshot(const fs::path& png) {
+void ExpectScreenshot(const fs::path& png, int width, int height) {
     Surface loaded(IMG_Load(png.c_str()));
     ASSERT_TRUE(loaded) << png << ": " << IMG_GetError();
     Surface picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->w, 1080) << png;
-    EXPECT_EQ(picture->h, 1920) << png;
+    EXPECT_EQ(picture->w, width) << png;
+    EXPECT_EQ(picture->h, height) << png;
     // A flat page (or a page and a letterbox) would mean the screen drew nothing.
     EXPECT_GT(SampledColours(*picture), 200u) << png;
 

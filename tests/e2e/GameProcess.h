@@ -31,12 +31,18 @@ public:
     // <name>.txt) and `extra` arguments; stdout and stderr go to <name>.err.
     GameResult Play(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {},
                     const std::filesystem::path& binary = VANTLE_GAME_BINARY) const;
+    // Runs `binary` as a player starts it (a window, no script) on this machine's data folder with `args`;
+    // stdout and stderr go to <name>.err.
+    GameResult Start(const std::string& name, const std::vector<std::string>& args,
+                     const std::filesystem::path& binary = VANTLE_GAME_BINARY) const;
     // A dump the script wrote (a null value when it is missing or is not JSON: the checks on it then fail).
     nlohmann::json Dump(const std::string& name) const;
     // The log the last run left in the data folder.
     std::string Log() const;
 
 private:
+    GameResult Run(const std::string& name, std::vector<std::string> argv) const;
+
     std::filesystem::path root_;
 };
 
@@ -56,9 +62,10 @@ nlohmann::json StoredSystemInt(const GameMachine& machine, const std::string& ke
 // then 0.6 s more for its screen to finish coming in.
 std::string Until(const std::string& name, double seconds = 10.0);
 
-// Checks a picture the game wrote: a 1080 × 1920 PNG that is not a flat page. Copies it into the folder of
-// pictures beside the test program (e2e-screenshots/<shot file name>) for people to look at.
-void ExpectScreenshot(const std::filesystem::path& png);
+// Checks a picture the game wrote: a PNG of the given size (headless: the 1080 × 1920 design) that is not a flat
+// page. Copies it into the folder of pictures beside the test program (e2e-screenshots/<shot file name>) for
+// people to look at.
+void ExpectScreenshot(const std::filesystem::path& png, int width = 1080, int height = 1920);
 
 // Log lines that say a template or a resource of the game is broken (unknown components, missing nodes,
 // pictures or files), one per line; "" when there are none.
