@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <any>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct GameOverCase {
     const char* bestText;
     bool record;
 };
+void PrintTo(const GameOverCase& c, std::ostream* out) { *out << c.name; }
 
 class GameDialogGameOver : public testing::TestWithParam<GameOverCase> {};
 
@@ -131,6 +133,7 @@ struct PauseCase {
     std::vector<std::string> stackAfter;
     bool sameBoard;
 };
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
 
 class GameDialogPause : public testing::TestWithParam<PauseCase> {};
 
@@ -196,6 +199,7 @@ struct ElevenCase {
     const char* button;
     bool newBoard;
 };
+void PrintTo(const ElevenCase& c, std::ostream* out) { *out << c.name; }
 
 class GameDialogEleven : public testing::TestWithParam<ElevenCase> {};
 
@@ -282,6 +286,7 @@ struct ReviveCase {
     const char* name;
     bool videoReady;
 };
+void PrintTo(const ReviveCase& c, std::ostream* out) { *out << c.name; }
 
 class GameDialogRevive : public testing::TestWithParam<ReviveCase> {};
 
