@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -96,6 +97,7 @@ struct RestartCase {
     const char* name;
     bool fromPause;
 };
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
 
 class GameScreenRestart : public testing::TestWithParam<RestartCase> {};
 

@@ -7,6 +7,7 @@
 #include "game/LaunchGuideView.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct LeaveCase {
     int nexts;  // pages turned first
     const char* button;
 };
+void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
 class GuideLeaveTest : public GuidePagesTest, public testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(GuideLeaveTest, SkipOrStartLeavesForTheFirstGameAtOnce) {

@@ -17,6 +17,7 @@
 
 #include <any>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct StartCase {
     bool needStartIntAd;
     std::vector<std::string> ads;
 };
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 class HomeStartTest : public HomeScreenTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(HomeStartTest, OneGamePerStartEvenWhenTappedAgainDuringTheInterstitial) {
