@@ -1,4 +1,5 @@
 #include "GameScreenTable.h"
+#include "support/FrameCapture.h"
 
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
@@ -17,15 +18,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
-#include "engine/render/Screenshot.h"
 #include "engine/input/EventSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-
-#include <SDL.h>
 
 #include <filesystem>
 #include <iostream>
@@ -186,14 +184,10 @@ std::vector<engine::Handle<NumberedBrick>> GameScreenTable::Bricks() const {
 
 bool GameScreenTable::Capture(const std::string& name) {
     const std::filesystem::path path = std::filesystem::current_path() / "game-screenshots" / (name + ".png");
-    bool saved = false;
-    const auto hook = GetEngine().AddRenderHook([&](SDL_Renderer* renderer) {
-        if (!saved) saved = engine::SaveScreenshot(renderer, path);
-    });
+    testsupport::FrameCapture frame;
     GetEngine().SetRenderingEnabled(true);
-    Step();
+    const bool saved = frame.Take(GetEngine(), path, [this] { Step(); });
     GetEngine().SetRenderingEnabled(false);
-    GetEngine().RemoveFrameHook(hook);
     if (saved) std::cout << "screenshot: " << path.string() << "\n";
     return saved;
 }

@@ -3,16 +3,12 @@
 // are inked, the start label stands out on its button, the help backdrop darkens the home screen).
 
 #include "HomeScreenFixture.h"
+#include "support/FrameCapture.h"
 
 #include "game/GameContexts.h"
 
-#include "engine/render/Screenshot.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/Layout.h"
 
-#include <SDL.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -30,43 +26,15 @@ protected:
         EXPECT_TRUE(engine::SceneManager::Of(Engine()).LoadScene("Home"));
         Frames(1);
     }
-    ~HomeScreenshots() override {
-        if (frame_) SDL_FreeSurface(frame_);
-    }
-
     void Capture(const std::string& name) {
         const std::filesystem::path path = std::filesystem::current_path() / "ui-screenshots" / (name + ".png");
-        bool saved = false;
-        const auto hook = Engine().AddRenderHook([&](SDL_Renderer* renderer) {
-            if (saved) return;
-            saved = engine::SaveScreenshot(renderer, path);
-            if (SDL_Surface* pixels = engine::ReadRendererPixels(renderer)) {
-                if (frame_) SDL_FreeSurface(frame_);
-                frame_ = pixels;
-            }
-        });
-        Frames(1);
-        Engine().RemoveFrameHook(hook);
-        ASSERT_TRUE(saved) << path;
+        ASSERT_TRUE(frame_.Take(Engine(), path, [this] { Frames(1); })) << path;
         std::cout << "screenshot: " << path.string() << "\n";
     }
-    int Brightness(int x, int y) const {  // design pixels, origin top-left
-        const auto* row = static_cast<const std::uint8_t*>(frame_->pixels) + y * frame_->pitch;
-        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
-        return (int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF)) / 3;
-    }
+    int Brightness(int x, int y) const { return frame_.Brightness(x, y); }  // design pixels, origin top-left
     // Pixels inside the node's rectangle darker than `below` (dark ink) or, with `light`, brighter than it.
-    int Count(const engine::Node& node, int threshold, bool light) const {
-        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
-        int count = 0;
-        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
-            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
-                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h &&
-                    (light ? Brightness(x, y) > threshold : Brightness(x, y) < threshold))
-                    ++count;
-        return count;
-    }
-    SDL_Surface* frame_ = nullptr;
+    int Count(const engine::Node& node, int threshold, bool light) const { return frame_.CountIn(node, threshold, light); }
+    testsupport::FrameCapture frame_;
 };
 
 TEST_F(HomeScreenshots, Home) {
@@ -107,7 +75,6 @@ TEST_F(HomeScreenshots, HelpPage) {
     Tap(UIType::HelpView, "Panel/Arrows/right");
     Capture("HelpView_4");
 }
-
 
 TEST_F(HomeScreenshots, InEnglish) {
     // The English texts are longer: they must still sit inside their buttons and lines.

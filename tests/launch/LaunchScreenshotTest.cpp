@@ -3,6 +3,7 @@
 // progress display and the cover show what they should.
 
 #include "LaunchHost.h"
+#include "support/FrameCapture.h"
 
 #include "launch/LangProxy.h"
 #include "launch/SceneMgr.h"
@@ -10,14 +11,10 @@
 #include "ui/UIManager.h"
 #include "ui/UIType.h"
 
-#include "engine/render/Screenshot.h"
 #include "engine/ui/Image.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 
-#include <SDL.h>
-
-#include <cstdint>
 #include <iostream>
 
 #ifdef VANTLE_RES_DIR
@@ -34,32 +31,13 @@ protected:
         LangProxy::Instance().SetLanguageOverride("ENGLISH");  // the same texts whatever the machine's locale
     }
 
-    ~LaunchScreenshots() override {
-        if (frame_) SDL_FreeSurface(frame_);
-    }
-
     void Capture(const std::string& name) {
         const std::filesystem::path path = std::filesystem::current_path() / "launch-screenshots" / (name + ".png");
-        bool saved = false;
-        const auto hook = Engine().AddRenderHook([&](SDL_Renderer* renderer) {
-            if (saved) return;
-            saved = engine::SaveScreenshot(renderer, path);
-            if (SDL_Surface* pixels = engine::ReadRendererPixels(renderer)) {
-                if (frame_) SDL_FreeSurface(frame_);
-                frame_ = pixels;
-            }
-        });
-        host->Step();
-        Engine().RemoveFrameHook(hook);
-        ASSERT_TRUE(saved) << path;
+        ASSERT_TRUE(frame_.Take(Engine(), path, [this] { host->Step(); })) << path;
         std::cout << "screenshot: " << path.string() << "\n";
     }
     // The brightness of a design pixel (origin top-left) of the last capture.
-    int Brightness(int x, int y) const {
-        const auto* row = static_cast<const std::uint8_t*>(frame_->pixels) + y * frame_->pitch;
-        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
-        return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
-    }
+    int Brightness(int x, int y) const { return frame_.Brightness(x, y); }
     // Pixels darker than `threshold` in the box of half-size (w, h) around (x, y).
     int DarkPixelsAround(int x, int y, int w, int h, int threshold) const {
         int dark = 0;
@@ -68,7 +46,7 @@ protected:
         return dark;
     }
 
-    SDL_Surface* frame_ = nullptr;
+    testsupport::FrameCapture frame_;
 };
 
 TEST_F(LaunchScreenshots, TheLaunchSceneShowsTheCountUpOnItsBar) {

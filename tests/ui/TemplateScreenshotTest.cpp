@@ -3,8 +3,8 @@
 // few pixels are checked (the card is drawn, the backdrop darkens the screen around it, texts are inked).
 
 #include "ViewTestSupport.h"
+#include "support/FrameCapture.h"
 
-#include "engine/render/Screenshot.h"
 #include "engine/resources/SpriteResource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -13,9 +13,6 @@
 #include "ui/DialogContext.h"
 #include "ui/SettingContext.h"
 
-#include <SDL.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -25,10 +22,7 @@ namespace {
 
 using UI::UIType;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int Brightness() const { return (r + g + b) / 3; }
-};
+using testsupport::Rgb;
 
 class Screenshots : public uitest::RealViews {
 protected:
@@ -50,50 +44,17 @@ protected:
         picture->AddComponent<engine::Image>(engine::Resources::Load<engine::Sprite>("Textures/bg_game"));
     }
 
-    // Draws one frame and writes it; answers the pixels for checks.
+    // Draws one frame and writes it; keeps the pixels for checks.
     void Capture(const std::string& name) {
         const std::filesystem::path path = std::filesystem::current_path() / "ui-screenshots" / (name + ".png");
-        bool saved = false;
-        const auto hook = Engine().AddRenderHook([&](SDL_Renderer* renderer) {
-            if (saved) return;
-            saved = engine::SaveScreenshot(renderer, path);
-            SDL_Surface* pixels = engine::ReadRendererPixels(renderer);
-            if (pixels) {
-                if (frame_) SDL_FreeSurface(frame_);
-                frame_ = pixels;
-            }
-        });
-        Frames(1);
-        Engine().RemoveFrameHook(hook);
-        ASSERT_TRUE(saved) << path;
+        ASSERT_TRUE(frame_.Take(Engine(), path, [this] { Frames(1); })) << path;
         std::cout << "screenshot: " << path.string() << "\n";
     }
-    ~Screenshots() override {
-        if (frame_) SDL_FreeSurface(frame_);
-    }
-    Rgb At(int x, int y) const {  // design pixels, origin top-left
-        const auto* row = static_cast<const std::uint8_t*>(frame_->pixels) + y * frame_->pitch;
-        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
-        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-    }
-    // Pixels inside the node's screen rectangle that are far darker than the brightest one (ink of texts).
-    int DarkPixelsIn(const engine::Node& node, int threshold) const {
-        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
-        int count = 0;
-        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
-            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
-                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h && At(x, y).Brightness() < threshold) ++count;
-        return count;
-    }
-    int LightPixelsIn(const engine::Node& node, int threshold) const {
-        const engine::Rect box = engine::RectLayout::ScreenRectTopLeft(node);
-        int count = 0;
-        for (int y = int(box.y); y < int(box.y + box.height); y += 2)
-            for (int x = int(box.x); x < int(box.x + box.width); x += 2)
-                if (x >= 0 && y >= 0 && x < frame_->w && y < frame_->h && At(x, y).Brightness() > threshold) ++count;
-        return count;
-    }
-    SDL_Surface* frame_ = nullptr;
+    Rgb At(int x, int y) const { return frame_.At(x, y); }  // design pixels, origin top-left
+    // Pixels inside the node's screen rectangle far darker (ink of texts) or brighter than `threshold`.
+    int DarkPixelsIn(const engine::Node& node, int threshold) const { return frame_.CountIn(node, threshold, false); }
+    int LightPixelsIn(const engine::Node& node, int threshold) const { return frame_.CountIn(node, threshold, true); }
+    testsupport::FrameCapture frame_;
 };
 
 TEST_F(Screenshots, GenericDialog) {
