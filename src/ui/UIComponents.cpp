@@ -23,6 +23,17 @@
 #include "ui/TipView.h"
 #include "ui/UIAdaptive.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
+// A view's template names the native-ad slots it shows: "nativeAdTypes": ["Banner"].
+template <>
+struct engine::EnumNames<NativeAdType> {
+    static constexpr std::array<std::pair<std::string_view, NativeAdType>, 3> kValues{
+        {{"None", NativeAdType::None}, {"Banner", NativeAdType::Banner}, {"LevelComplete", NativeAdType::LevelComplete}}};
+};
+
 namespace UI {
 
 namespace {

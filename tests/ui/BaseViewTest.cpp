@@ -48,7 +48,7 @@ TEST_F(Views, NativeAdSlotsFollowTheViewsEnterAndExit) {
         return nullptr;
     });
     nlohmann::json view = uitest::ViewTemplate("HomeView");
-    view["components"][0]["nativeAdTypes"] = {1, 2};
+    view["components"][0]["nativeAdTypes"] = {"Banner", 2};  // by name or by number
     WriteTemplate("View/HomeView", view);
     WriteProbe(UIType::GameView);
 
