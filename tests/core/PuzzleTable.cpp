@@ -1,4 +1,5 @@
 #include "PuzzleTable.h"
+#include "GameStateReset.h"
 
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
@@ -31,20 +32,11 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kRows = 5;
 
-// Every shared piece of game state starts afresh, so tables do not leak into each other.
-void ResetGameState() {
-    ResetAllSingletonsForTests();
-    Loom::ResetForTests();
-    GlobalGameManager::state = GameRunState::MENU;
-    GlobalGameManager::score = 0;
-    GlobalGameManager::newScoreRecord = false;
-}
-
 }  // namespace
 
 PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
     engine::Log::SetEchoToStderr(options_.echoLog);
-    ResetGameState();
+    ResetGameStateForTests();
     LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = options_.autoPlay;
     engine::Resources::SetRoot(VANTLE_RES_DIR);
 
@@ -71,7 +63,7 @@ PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
 PuzzleTable::~PuzzleTable() {
     host_.reset();
     LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = false;
-    ResetGameState();
+    ResetGameStateForTests();
     engine::Paths::SetOverride({});
     SystemPrefs::Instance().Reload();
     engine::Log::SetEchoToStderr(true);

@@ -1,4 +1,5 @@
 #include "GameScreenTable.h"
+#include "../core/GameStateReset.h"
 #include "support/FrameCapture.h"
 
 #include "config/GameData.h"
@@ -33,11 +34,7 @@ namespace gametest {
 namespace {
 
 void ResetGameState() {
-    ResetAllSingletonsForTests();
-    Loom::ResetForTests();
-    GlobalGameManager::state = GameRunState::MENU;
-    GlobalGameManager::score = 0;
-    GlobalGameManager::newScoreRecord = false;
+    ResetGameStateForTests();
     UI::DialogContext::isOpenExit = false;
 }
 
