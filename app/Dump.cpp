@@ -2,7 +2,7 @@
 
 #include "config/GameData.h"
 #include "core/GameController_Vantle.h"
-#include "game/GameRunState.h"
+#include "config/GameRunState.h"
 #include "game/GlobalGameManager.h"
 #include "ui/ContextManager.h"
 

@@ -8,7 +8,7 @@
 #include "config/SystemPrefs.h"
 #include "core/GameController_Vantle.h"
 #include "game/GlobalGameManager.h"
-#include "launch/LocalGlobalSetting.h"
+#include "config/LocalGlobalSetting.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
 #include "ui/UIType.h"

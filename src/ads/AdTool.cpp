@@ -1,9 +1,9 @@
 #include "ads/AdTool.h"
 
 #include "engine/core/Log.h"
-#include "ui/ContextManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "lang/PlayerTips.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "util/GameUtil.h"
 
 #include <memory>
@@ -44,7 +44,7 @@ bool AdTool::IsRewardAvaiable(bool isTip) {
     bool ready = false;
     if (rewardPresenter_.isReady) ready = GameUtil::TryCatchAction<bool>(rewardPresenter_.isReady);
     Log(std::string("RewardVideo IsAvaiable") + (ready ? "True" : "False"), "-");
-    if (!ready && isTip) UI::ContextManager::PushTip(kVideoLoadingTip, 2.0f);
+    if (!ready && isTip) PlayerTips::Push(kVideoLoadingTip, 2.0f);
     return ready;
 }
 

@@ -1,6 +1,6 @@
 #include "analytics/AnalyticsWrappers.h"
 
-#include "ads/ADDefine.h"
+#include "config/ADDefine.h"
 #include "analytics/AnalyticsServices.h"
 #include "analytics/AnalyticsSettings.h"
 #include "engine/core/Log.h"

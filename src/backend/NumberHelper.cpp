@@ -7,7 +7,6 @@
 #include "backend/protocol/AppVersion.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "config/NumberConfig.h"
-#include "redpacket/SpriteManager.h"
 #include "util/ComponentSingleton.h"
 #include "util/GameUtil.h"
 
@@ -57,10 +56,17 @@ std::string Seconds(float seconds) { return GameUtil::Format("{0}", seconds); }
 void ApplySwitches() {
     const std::shared_ptr<corvan::NumberConfig> config = corvan::NumberConfig::Instance();
     BlockManager::inst().isEnable = !config || config->blockAB.empty();
-    if (SpriteManager* red = SpriteManager::GetSingleton()) red->Init();
+    if (const std::function<void()>& triggerInit = NumberHelper::TriggerInit()) triggerInit();
 }
 
 }  // namespace
+
+std::function<void()>& NumberHelper::TriggerInit() {
+    static std::function<void()> triggerInit;
+    return triggerInit;
+}
+
+void NumberHelper::SetTriggerInit(std::function<void()> init) { TriggerInit() = std::move(init); }
 
 NumberHelper& NumberHelper::Instance() {
     static NumberHelper helper;

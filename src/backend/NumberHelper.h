@@ -24,6 +24,10 @@ public:
     static constexpr double kTimeoutSeconds = 10.0;
 
     static NumberHelper& Instance();
+    // The red-packet trigger's Init, run once the document's switches are applied. The trigger sits above the
+    // backend, so the launch installs it.
+    static void SetTriggerInit(std::function<void()> init);
+    static std::function<void()>& TriggerInit();
 
     // The backend root + "admin/main/{ProjectName}/", placeholder kept; "" without a root.
     static std::string RemoteConfigUrl();

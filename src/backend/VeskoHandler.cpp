@@ -5,7 +5,7 @@
 #include "backend/protocol/RecordJson.h"
 #include "backend/protocol/ReplyRecords.h"
 #include "engine/core/Log.h"
-#include "ui/Message.h"
+#include "bus/Message.h"
 #include "util/GameUtil.h"
 
 #include <any>

@@ -7,8 +7,8 @@
 #include "backend/protocol/HttpPackage.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Log.h"
-#include "ui/ContextManager.h"
-#include "ui/Message.h"
+#include "lang/PlayerTips.h"
+#include "bus/Message.h"
 #include "util/GameUtil.h"
 
 #include <algorithm>
@@ -186,7 +186,7 @@ void VeskoHttp::OnNetFail(OPERATION op, const std::string& url, const std::strin
     const std::string text = error.empty() ? std::string("the request did not finish") : error;
     Event(OpName(op) + "_NET_FAIL", {"error", text, "url", url});
     engine::Log::Error(GameUtil::Format("Http 请求失败: {0} url:{1}", text, url));
-    UI::ContextManager::HintNetError(text);
+    PlayerTips::HintNetError(text);
     GameUtil::TryCatchAction([&] { UI::Message::Send(op, nullptr); });
 }
 
@@ -194,7 +194,7 @@ void VeskoHttp::OnServerFail(OPERATION op, const std::string& url, int code, con
     const std::string text = GameUtil::Format("[{0}]: {1} ", code, msg);
     engine::Log::Error(GameUtil::Format("Http 请求失败: {0} url:{1}", text, url));
     Event(OpName(op) + "_SERVER_FAIL", {"code", std::to_string(code), "error", msg});
-    UI::ContextManager::HintNetError(text);
+    PlayerTips::HintNetError(text);
     GameUtil::TryCatchAction([&] { UI::Message::Send(op, nullptr); });
 }
 

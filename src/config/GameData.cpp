@@ -4,7 +4,7 @@
 #include "config/SystemPrefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "launch/LocalGlobalSetting.h"
+#include "config/LocalGlobalSetting.h"
 #include "util/AtomicFile.h"
 #include "util/GameUtil.h"
 

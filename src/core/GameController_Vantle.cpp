@@ -4,7 +4,7 @@
 
 #include "core/WaveAlgorithm.h"
 
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 
 #include "engine/core/Log.h"
 #include "engine/template/ComponentRegistry.h"

@@ -4,9 +4,9 @@
 #include "core/GameController_Vantle.h"
 
 #include "config/GameData.h"
-#include "launch/LocalizedText.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "lang/LocalizedText.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "util/Timer.h"
 
 #include "engine/core/Log.h"

@@ -6,13 +6,14 @@
 
 #include "analytics/ShakeUtils.h"
 #include "config/GameData.h"
-#include "game/GlobalGameManager.h"
-#include "launch/LocalGlobalSetting.h"
+#include "config/CurrentGame.h"
+#include "ui/GameFlow.h"
+#include "config/LocalGlobalSetting.h"
 #include "media/AudioManager.h"
 #include "media/EffectManager.h"
 #include "ui/DialogContext.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "ui/UIType.h"
 #include "util/Loom.h"
 #include "util/Timer.h"
@@ -65,9 +66,9 @@ void GameController_Vantle::StartGame() {
     ClearSelection();
     greying_ = false;
 
-    GlobalGameManager::state = GameRunState::PLAYING;
-    GlobalGameManager::newScoreRecord = false;
-    GlobalGameManager::SetCurScore(0);
+    CurrentGame::state = GameRunState::PLAYING;
+    CurrentGame::newScoreRecord = false;
+    CurrentGame::SetCurScore(0);
 
     if (GameData::HasFinishTutorial()) {
         SpawnStartingBricks();
@@ -108,8 +109,8 @@ int GameController_Vantle::GetRandomNumber() {
 
 void GameController_Vantle::OnClick(Brick* brick) {
     auto* tapped = dynamic_cast<NumberedBrick*>(brick);
-    if (GlobalGameManager::state != GameRunState::PLAYING) {
-        engine::Log::Info("game state " + std::string(GameRunStateName(GlobalGameManager::state)));
+    if (CurrentGame::state != GameRunState::PLAYING) {
+        engine::Log::Info("game state " + std::string(GameRunStateName(CurrentGame::state)));
         return;
     }
     if (!tapped || !CheckGuide(tapped)) return;
@@ -243,7 +244,7 @@ void GameController_Vantle::CompleteMerge(engine::Handle<NumberedBrick> targetHa
             });
         });
     });
-    GlobalGameManager::SetCurScore(GlobalGameManager::CurScore() + number);
+    CurrentGame::SetCurScore(CurrentGame::CurScore() + number);
     onUpdateState.Invoke();
 }
 
@@ -274,7 +275,7 @@ void GameController_Vantle::OpenMerge11Celebration(engine::Handle<NumberedBrick>
     UI::DialogContext::PushDialog(
         "", "",
         [source = view.ToString()] {
-            if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->RestartGame(source, 0.0f);
+            if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->RestartGame(source, 0.0f);
         },
         [self = engine::HandleOf(this), brick, done = std::move(done)] {
             GameController_Vantle* controller = self.Get();
@@ -382,11 +383,11 @@ void GameController_Vantle::CheckGameOver() {
     }
     // A gap means another turn is still falling or refilling; its own test comes when it has filled the board.
     // One end per game, however many turns finish after it.
-    if (!full || greying_ || GlobalGameManager::state != GameRunState::PLAYING) return;
+    if (!full || greying_ || CurrentGame::state != GameRunState::PLAYING) return;
     greying_ = true;
     PlaySound(corvan::eAudioId::end);
     ShowGrayEffect([] {
-        if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->GameOver("game");
+        if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->GameOver("game");
     });
 }
 

@@ -2,8 +2,8 @@
 
 #include "game/GameDialogContexts.h"
 
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include "engine/ui/Image.h"
 

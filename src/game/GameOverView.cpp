@@ -8,8 +8,8 @@
 #include "analytics/AnalyticsTool.h"
 #include "media/AudioManager.h"
 #include "ui/ContextManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

@@ -11,7 +11,8 @@
 
 #include "core/CoreComponents.h"
 #include "core/GameController_Vantle.h"
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
+#include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
 #include "engine/template/ComponentRegistry.h"
@@ -21,6 +22,7 @@
 
 void RegisterGameScreenComponents() {
     static const bool registered = [] {
+        GlobalGameManager::InstallGameFlow();
         UI::RegisterUIComponents();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")

@@ -6,12 +6,12 @@
 
 #include "config/GameData.h"
 #include "core/GameController_Vantle.h"
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"

@@ -13,13 +13,13 @@
 #include "config/ItemType.h"
 #include "config/NumberConfig.h"
 #include "config/SystemPrefs.h"
-#include "launch/LocalGlobalSetting.h"
-#include "launch/SceneMgr.h"
+#include "config/LocalGlobalSetting.h"
+#include "ui/SceneMgr.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "ui/UIType.h"
 
 #include "engine/core/Engine.h"
@@ -39,16 +39,6 @@ void PopAllButLoading() { UI::ContextManager::Instance().PopAll({&UI::UIType::Sc
 }  // namespace
 
 // ---- score ----
-
-void GlobalGameManager::SetCurScore(std::int32_t value) {
-    score = value;
-    if (score >= GameData::BestScore()) {
-        newScoreRecord = true;
-        GameData::SetBestScore(score);
-    }
-}
-
-std::int32_t GlobalGameManager::heart() { return GameData::GetItemCnt(ItemType::Heart); }
 
 // ---- transitions ----
 
@@ -107,6 +97,10 @@ void GlobalGameManager::LoadScene(const char* scene, float delay, std::function<
 // ---- back key ----
 
 void GlobalGameManager::onAwake() { Initialize(); }
+
+void GlobalGameManager::InstallGameFlow() {
+    UI::GameFlow::Install([]() -> UI::GameFlow* { return Instance(); });
+}
 
 void GlobalGameManager::Update() {
     if (engine::Input::Of(GetEngine()).BackKeyDown()) OnBackKey();

@@ -8,7 +8,8 @@
 // raises newScoreRecord and stores it as the best. An equal score counts, so with a best of 0 every game
 // starts as a record.
 
-#include "game/GameRunState.h"
+#include "config/CurrentGame.h"
+#include "ui/GameFlow.h"
 #include "util/DateTime.h"
 #include "util/SceneSingleton.h"
 
@@ -16,19 +17,10 @@
 #include <functional>
 #include <string>
 
-class GlobalGameManager : public SceneSingleton<GlobalGameManager> {
+// The run state, score and record flag are CurrentGame's (shared by the whole program): GlobalGameManager::state
+// and CurrentGame::state are one variable.
+class GlobalGameManager : public SceneSingleton<GlobalGameManager>, public CurrentGame, public UI::GameFlow {
 public:
-    // ---- shared by the whole program ----
-    static inline GameRunState state = GameRunState::MENU;
-    // The current game has reached or passed the best score.
-    static inline bool newScoreRecord = false;
-    static inline std::int32_t score = 0;
-
-    static std::int32_t CurScore() { return score; }
-    // Stores the score; at or above the best score it is the new best (and newScoreRecord is raised).
-    static void SetCurScore(std::int32_t value);
-    // The player's hearts (item Heart).
-    static std::int32_t heart();
 
     // ---- the last pause, for the welcome-back interstitial ----
     DateTime pauseStartTime{};
@@ -39,16 +31,19 @@ public:
     // (analytics and ads).
     void StartGame(const std::string& source, float delay);
     // Asks the game screen for a new board (GAME_RESTART); the scene stays.
-    void RestartGame(const std::string& source, float delay);
+    void RestartGame(const std::string& source, float delay) override;
     // LOSE, then the game-over dialog with the score, the best score and the record flag.
-    void GameOver(const std::string& source);
+    void GameOver(const std::string& source) override;
     // Spends a heart and goes back to PLAYING (GAME_REVIVAL).
     void ResurrectionGame();
     // Stops play and loads the home scene, then opens the home screen.
-    void ToHome(const std::string& source, float delay);
+    void ToHome(const std::string& source, float delay) override;
     // Once, from the launch: home with the start interstitial when the launch count asks for it, then the
     // battle heartbeat.
     void LaunchToHome();
+
+    // Makes this the game flow the board and the UI framework ask (done when the game's components register).
+    static void InstallGameFlow();
 
     // The application went to the background (true) or came back (false).
     void OnPause(bool pause);

@@ -1,8 +1,8 @@
 #include "game/HelpView.h"
 
 #include "media/ButtonSwitch.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"

@@ -4,8 +4,9 @@
 #include "game/HomeView.h"
 #include "game/LaunchGuideView.h"
 
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 #include "media/ButtonSwitch.h"
+#include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
 #include "engine/core/Node.h"
@@ -15,6 +16,7 @@
 
 void RegisterHomeScreenComponents() {
     static const bool registered = [] {
+        GlobalGameManager::InstallGameFlow();
         // The bases must be known first: a derived type copies their properties when registered.
         UI::RegisterUIComponents();
         engine::RegisterComponent<HomeView>("HomeView")

@@ -5,8 +5,8 @@
 
 #include "ads/AdTool.h"
 #include "ui/DialogContext.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

@@ -5,8 +5,8 @@
 
 #include "ads/AdTool.h"
 #include "media/AudioManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "util/Loom.h"
 
 #include "engine/core/Engine.h"

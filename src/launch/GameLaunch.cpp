@@ -1,9 +1,9 @@
 #include "launch/GameLaunch.h"
 
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 #include "launch/LaunchView.h"
-#include "launch/LocalGlobalSetting.h"
-#include "launch/SceneMgr.h"
+#include "config/LocalGlobalSetting.h"
+#include "ui/SceneMgr.h"
 
 #include "ads/AdTool.h"
 #include "analytics/AnalyticsTool.h"
@@ -17,9 +17,10 @@
 #include "game/GameContexts.h"
 #include "game/GlobalGameManager.h"
 #include "media/AudioManager.h"
+#include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
-#include "ui/EventManager.h"
-#include "ui/HUIEventManager.h"
+#include "bus/EventManager.h"
+#include "bus/HUIEventManager.h"
 #include "ui/UIManager.h"
 #include "util/GameUtil.h"
 
@@ -68,6 +69,7 @@ engine::Routine GameLaunch::Launch(GameLaunch* self) {
     // 3. The remote configuration, which also switches the backend client and starts the login.
     AdTool::inst().RequestDefault("GameLaunch");
     self->SetProgress("获取远程配置", 8);
+    ThirdInnerSdk::NumberHelper::SetTriggerInit([] { SpriteManager::GetSingleton()->Init(); });
     co_await ThirdInnerSdk::NumberHelper::RequestRemoteConfig([] {});
 
     // 4. The stores: the system preferences read their file on first use; the language table may have opened

@@ -2,7 +2,7 @@
 
 #include "launch/GameLaunch.h"
 #include "launch/LaunchView.h"
-#include "launch/SceneLoadingView.h"
+#include "ui/SceneLoadingView.h"
 
 #include "ui/UIComponents.h"
 

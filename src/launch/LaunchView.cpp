@@ -1,6 +1,6 @@
 #include "launch/LaunchView.h"
 
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

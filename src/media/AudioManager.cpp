@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/resources/Resources.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "util/Timer.h"
 
 #include <string>

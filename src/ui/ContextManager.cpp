@@ -2,11 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "launch/LangProxy.h"
+#include "lang/PlayerTips.h"
 #include "ui/AnimateView.h"
 #include "ui/BaseView.h"
-#include "ui/EventManager.h"
-#include "ui/HUIEventManager.h"
+#include "bus/EventManager.h"
+#include "bus/HUIEventManager.h"
 #include "ui/TipContext.h"
 #include "ui/UIManager.h"
 #include "util/GameUtil.h"
@@ -19,15 +19,8 @@
 namespace UI {
 
 namespace {
-std::vector<std::string>& Recorded() {
-    static std::vector<std::string> tips;
-    return tips;
-}
-
-ContextManager::TipSink& Sink() {
-    static ContextManager::TipSink sink;
-    return sink;
-}
+// The toasts of the subsystems below the UI show on the toast view.
+const bool kToastInstalled = (PlayerTips::InstallShower(&ContextManager::PushTip), true);
 }  // namespace
 
 BaseView* ContextManager::ViewOf(engine::Node* root) { return root ? root->GetComponent<BaseView>() : nullptr; }
@@ -173,20 +166,14 @@ void ContextManager::PushGameTip(const std::string& content, float duration) {
 void ContextManager::PushTipDebug(const std::string& content, float duration) { PushTip(content, duration); }
 
 void ContextManager::HintNetError(const std::string& msg) {
-    std::string text = LangProxy::Instance().getText(kNetErrorText);
-    if (!msg.empty()) text += ":" + msg;
-    Recorded().push_back(text);
-    if (const TipSink& sink = Sink()) {
-        sink(text, kNetErrorSeconds);
-        return;
-    }
-    PushTip(text, kNetErrorSeconds);
+    (void)kToastInstalled;
+    PlayerTips::HintNetError(msg);
 }
 
-void ContextManager::SetTipSink(TipSink sink) { Sink() = std::move(sink); }
+void ContextManager::SetTipSink(TipSink sink) { PlayerTips::SetTipSink(std::move(sink)); }
 
-std::vector<std::string> ContextManager::RecordedTips() { return Recorded(); }
+std::vector<std::string> ContextManager::RecordedTips() { return PlayerTips::RecordedTips(); }
 
-void ContextManager::ClearRecordedTips() { Recorded().clear(); }
+void ContextManager::ClearRecordedTips() { PlayerTips::ClearRecordedTips(); }
 
 }  // namespace UI

@@ -13,6 +13,7 @@
 // animates and hides itself. A context is shared by the stack and its view (mContext).
 
 #include "engine/core/Layers.h"
+#include "lang/PlayerTips.h"
 #include "ui/BaseContext.h"
 #include "util/Singleton.h"
 
@@ -76,14 +77,14 @@ public:
     static void PushGameTip(const std::string& content, float duration);
     // The same as PushTip.
     static void PushTipDebug(const std::string& content, float duration);
-    static constexpr const char* kNetErrorText = "网络异常";
-    static constexpr float kNetErrorSeconds = 2.0f;
+    static constexpr const char* kNetErrorText = PlayerTips::kNetErrorText;
+    static constexpr float kNetErrorSeconds = PlayerTips::kNetErrorSeconds;
     // The network-failure toast for 2 s: "网络异常" (looked up as a text), then ":" and `msg` when it is not
     // empty.
     static void HintNetError(const std::string& msg);
 
     // Where the network-failure toast goes: its text and seconds.
-    using TipSink = std::function<void(const std::string& content, float duration)>;
+    using TipSink = PlayerTips::Shower;
     // Sends HintNetError's toasts to `sink` instead of the toast view (for code tested without views); an empty
     // sink goes back to the real toast.
     static void SetTipSink(TipSink sink);

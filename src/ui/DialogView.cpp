@@ -3,7 +3,7 @@
 #include "ads/AdTool.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 #include "util/GameUtil.h"
 
 #include <utility>

@@ -1,9 +1,9 @@
 #include "ui/DialogContext.h"
 
-#include "game/GlobalGameManager.h"
+#include "ui/GameFlow.h"
 #include "ui/ContextManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include <memory>
 #include <utility>
@@ -16,7 +16,7 @@ void DialogContext::PushExitAffirm(const std::string& source, Action okAction) {
     auto confirm = [source, okAction = std::move(okAction)] {
         Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_RESUME);
         isOpenExit = false;
-        if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->ToHome(source, 0.0f);
+        if (GameFlow* flow = GameFlow::Installed()) flow->ToHome(source, 0.0f);
         if (okAction) okAction();
     };
     auto stay = [] {

@@ -4,8 +4,8 @@
 #include "config/NumberConfig.h"
 #include "engine/core/Engine.h"
 #include "ui/LoopText.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "util/GameUtil.h"
 #include "util/RandomStringBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TipContext.h"
 
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 
 namespace UI {
 

@@ -8,7 +8,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/template/ComponentRegistry.h"
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 #include "ui/AnimateView.h"
 #include "ui/CanvasLayer.h"
 #include "ui/CommonAnimation.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "media/ButtonAudio.h"
 #include "ui/BaseAutoLayer.h"
-#include "ui/EventManager.h"
+#include "bus/EventManager.h"
 #include "util/EngineExtension.h"
 
 namespace UI {

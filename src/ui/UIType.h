@@ -7,7 +7,7 @@
 //   if (context->ViewType == UIType::TipView) ...                       // the same entry object
 
 #include "ui/CanvansConfig.h"
-#include "ui/CutoutConfig.h"
+#include "util/CutoutConfig.h"
 
 #include <array>
 #include <cstddef>

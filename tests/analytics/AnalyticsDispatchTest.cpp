@@ -1,7 +1,7 @@
 // Analytics dispatch: the builder, the hub's fan-out and each service wrapper's adaptations, seen through the
 // desktop services (their in-memory record and the analytics.log file).
 
-#include "ads/ADDefine.h"
+#include "config/ADDefine.h"
 #include "analytics/AnalyticsSettings.h"
 #include "analytics/AnalyticsTool.h"
 #include "analytics/AnalyticsWrappers.h"

@@ -17,7 +17,7 @@
 #include "engine/core/Paths.h"
 #include "support/TestFiles.h"
 #include "ui/ContextManager.h"
-#include "ui/Message.h"
+#include "bus/Message.h"
 
 #include <gtest/gtest.h>
 

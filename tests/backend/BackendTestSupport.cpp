@@ -5,7 +5,7 @@
 #include "backend/protocol/AesUtil.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Paths.h"
-#include "ui/ContextManager.h"
+#include "lang/PlayerTips.h"
 
 #include <chrono>
 #include <fstream>
@@ -21,7 +21,7 @@ void BackendClientTest::SetUp() {
     engine::Paths::SetOverride(dataDir.Path());
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
     DesktopAnalyticsLog::Instance().Clear();
-    UI::ContextManager::SetTipSink([this](const std::string& text, float) { tips.push_back(text); });
+    PlayerTips::SetTipSink([this](const std::string& text, float) { tips.push_back(text); });
     UserSetting::SetToken("");
     engine = std::make_unique<engine::Engine>();
     engine->SetRenderingEnabled(false);
@@ -41,7 +41,7 @@ void BackendClientTest::TearDown() {
     VeskoHttp::SetCaFileOverride("");
     VeskoHttp::SetTimeoutSeconds(VeskoHttp::kTimeoutSeconds);
     BlockManager::inst().isEnable = false;
-    UI::ContextManager::SetTipSink(nullptr);
+    PlayerTips::SetTipSink(nullptr);
     UserSetting::SetToken("");
     engine::Paths::SetOverride({});
     engine::Log::SetStderrLevel(engine::LogLevel::Info);

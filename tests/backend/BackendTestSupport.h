@@ -12,7 +12,7 @@
 #include "support/LoopbackHttpsServer.h"
 #include "support/ReferenceServer.h"
 #include "support/TestFiles.h"
-#include "ui/Message.h"
+#include "bus/Message.h"
 
 #include <gtest/gtest.h>
 

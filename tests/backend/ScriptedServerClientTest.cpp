@@ -11,7 +11,7 @@
 #include "backend/protocol/AppVersion.h"
 #include "backend/protocol/ReplyRecords.h"
 #include "backend/protocol/RequestRecords.h"
-#include "ui/ContextManager.h"
+#include "lang/PlayerTips.h"
 #include "util/GameUtil.h"
 
 #include <nlohmann/json.hpp>

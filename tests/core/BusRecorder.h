@@ -1,7 +1,7 @@
 #pragma once
 // Listens to one message of the bus while it lives and keeps every payload it got.
 
-#include "ui/Message.h"
+#include "bus/Message.h"
 
 #include <any>
 #include <cstddef>

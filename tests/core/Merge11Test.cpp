@@ -8,7 +8,7 @@
 #include "media/EffectManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
-#include "ui/MsgType.h"
+#include "bus/MsgType.h"
 #include "ui/UIType.h"
 
 #include <gtest/gtest.h>

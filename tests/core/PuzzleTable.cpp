@@ -5,7 +5,7 @@
 #include "config/SaveFileStore.h"
 #include "config/SystemPrefs.h"
 #include "game/GlobalGameManager.h"
-#include "launch/LocalGlobalSetting.h"
+#include "config/LocalGlobalSetting.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
 #include "ui/UIType.h"
@@ -37,6 +37,7 @@ constexpr int kRows = 5;
 PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
     engine::Log::SetEchoToStderr(options_.echoLog);
     ResetGameStateForTests();
+    GlobalGameManager::InstallGameFlow();
     LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = options_.autoPlay;
     engine::Resources::SetRoot(VANTLE_RES_DIR);
 

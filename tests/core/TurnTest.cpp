@@ -9,7 +9,7 @@
 #include "core/BoardGeometry.h"
 #include "game/GlobalGameManager.h"
 #include "media/AudioManager.h"
-#include "ui/MsgType.h"
+#include "bus/MsgType.h"
 
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"

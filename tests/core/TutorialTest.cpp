@@ -8,8 +8,8 @@
 #include "config/GameData.h"
 #include "config/SystemPrefs.h"
 #include "core/BoardGeometry.h"
-#include "launch/LocalizedText.h"
-#include "ui/MsgType.h"
+#include "lang/LocalizedText.h"
+#include "bus/MsgType.h"
 
 #include <gtest/gtest.h>
 

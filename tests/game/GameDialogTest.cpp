@@ -15,8 +15,8 @@
 #include "ads/AdTool.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "ui/UIType.h"
 
 #include "engine/core/Engine.h"

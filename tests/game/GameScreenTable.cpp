@@ -8,7 +8,7 @@
 #include "game/GameContexts.h"
 #include "game/GameScreenComponents.h"
 #include "game/GlobalGameManager.h"
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 #include "media/AudioManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"

@@ -8,9 +8,9 @@
 #include "config/GameData.h"
 #include "core/BoardGeometry.h"
 #include "game/GlobalGameManager.h"
-#include "launch/LocalizedText.h"
+#include "lang/LocalizedText.h"
 #include "ui/DialogContext.h"
-#include "ui/MsgType.h"
+#include "bus/MsgType.h"
 #include "ui/UIType.h"
 
 #include "engine/scene/SceneManager.h"

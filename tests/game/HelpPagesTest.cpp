@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "media/ButtonSwitch.h"
-#include "ui/MsgType.h"
+#include "bus/MsgType.h"
 
 #include <any>
 #include <memory>

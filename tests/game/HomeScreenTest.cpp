@@ -12,8 +12,8 @@
 #include "backend/protocol/Operation.h"
 #include "engine/ui/Text.h"
 #include "redpacket/SpriteManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include <any>
 #include <memory>

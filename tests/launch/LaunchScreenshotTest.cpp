@@ -5,8 +5,8 @@
 #include "LaunchHost.h"
 #include "support/FrameCapture.h"
 
-#include "launch/LangProxy.h"
-#include "launch/SceneMgr.h"
+#include "lang/LangProxy.h"
+#include "ui/SceneMgr.h"
 #include "ui/ContextManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIType.h"

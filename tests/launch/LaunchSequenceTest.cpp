@@ -10,7 +10,7 @@
 #include "config/SaveFileStore.h"
 #include "game/GameContexts.h"
 #include "launch/GameLaunch.h"
-#include "launch/SceneMgr.h"
+#include "ui/SceneMgr.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
 #include "ui/UIManager.h"

@@ -4,8 +4,8 @@
 #include "config/CorvanConfig.h"
 #include "config/SaveFileStore.h"
 #include "engine/core/Paths.h"
-#include "launch/LangProxy.h"
-#include "launch/PropertyList.h"
+#include "lang/LangProxy.h"
+#include "lang/PropertyList.h"
 
 #include <gtest/gtest.h>
 

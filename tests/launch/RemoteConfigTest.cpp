@@ -32,6 +32,14 @@ constexpr const char* kIv = "0123456789abcdef";
 
 class RemoteConfig : public LaunchHostTest {
 protected:
+    void SetUp() override {
+        LaunchHostTest::SetUp();
+        NumberHelper::SetTriggerInit([] { SpriteManager::GetSingleton()->Init(); });
+    }
+    void TearDown() override {
+        NumberHelper::SetTriggerInit(nullptr);
+        LaunchHostTest::TearDown();
+    }
     void UseBackend(const std::string& root) {
         ThirdInnerSdk::VeskoSettings settings;
         settings.root = root;

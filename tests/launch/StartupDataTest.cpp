@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/resources/Resources.h"
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Node.h"
 #include "media/AudioManager.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include <algorithm>
 

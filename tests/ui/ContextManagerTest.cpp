@@ -1,8 +1,8 @@
 #include "ViewTestSupport.h"
 
 #include "ui/DialogContext.h"
-#include "ui/EventManager.h"
-#include "ui/HUIEventManager.h"
+#include "bus/EventManager.h"
+#include "bus/HUIEventManager.h"
 #include "ui/TipContext.h"
 
 #include <memory>

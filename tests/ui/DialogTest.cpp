@@ -3,9 +3,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ui/DialogContext.h"
+#include "ui/GameFlow.h"
 #include "ui/DialogView.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 
 #include <any>
 
@@ -139,12 +140,28 @@ TEST_F(Dialogs, TextsComeFromTheContextAndTheCloseButtonShowsOnlyWhenAsked) {
 
 namespace {
 
+// The run state manager as the exit confirmation sees it: it only asks for home.
+class HomeRecorder : public UI::GameFlow {
+public:
+    void RestartGame(const std::string&, float) override {}
+    void GameOver(const std::string&) override {}
+    void ToHome(const std::string& source, float) override { homes.push_back(source); }
+    std::vector<std::string> homes;
+};
+
 class ExitConfirmation : public Dialogs {
 protected:
-    ExitConfirmation() { UI::Message::AddListener(UI::MsgType::GAME_PLAY_STATE, listener_); }
-    ~ExitConfirmation() override { UI::Message::RemoveListener(UI::MsgType::GAME_PLAY_STATE, listener_); }
+    ExitConfirmation() {
+        UI::Message::AddListener(UI::MsgType::GAME_PLAY_STATE, listener_);
+        UI::GameFlow::Install([this]() -> UI::GameFlow* { return &flow; });
+    }
+    ~ExitConfirmation() override {
+        UI::GameFlow::Install(nullptr);
+        UI::Message::RemoveListener(UI::MsgType::GAME_PLAY_STATE, listener_);
+    }
     bool Visible() { return View(UIType::ExitAffirmView)->ActiveSelf(); }
     std::vector<UI::MsgSubType> states;
+    HomeRecorder flow;
 
 private:
     UI::Message::Listener listener_{[this](const std::any& payload) {
@@ -173,6 +190,7 @@ TEST_F(ExitConfirmation, StayingResumesPlayHidesAtOnceAndShowsAnInterstitial) {
     Frames(60);
     EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView", "ad closed"}));
     EXPECT_EQ(left, 0);
+    EXPECT_TRUE(flow.homes.empty());
 }
 
 TEST_F(ExitConfirmation, LeavingResumesPlayGoesHomeThenRunsTheAction) {
@@ -180,14 +198,11 @@ TEST_F(ExitConfirmation, LeavingResumesPlayGoesHomeThenRunsTheAction) {
     int left = 0;
     DialogContext::PushExitAffirm("GAME_HOME", [&left] { ++left; });
     Host().RunFor(0.5);
-    engine::LogCapture log;
     Tap(UIType::ExitAffirmView, "Panel/BtnOk");
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(DialogContext::isOpenExit);
-    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME,
-                                                   UI::MsgSubType::GAME_STOP}))
-        << "going home stops play";
-    EXPECT_EQ(log.Count("AdTool tag:RequestDefault , source:GAME_HOME"), 1u);
+    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME}));
+    EXPECT_EQ(flow.homes, (std::vector<std::string>{"GAME_HOME"})) << "the run state manager takes the player home";
     EXPECT_FALSE(Visible());
     Host().RunFor(0.3);
     EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView"})) << "the interstitial follows in every case";

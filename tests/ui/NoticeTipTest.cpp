@@ -5,8 +5,8 @@
 #include "engine/template/Instantiate.h"
 #include "engine/ui/Text.h"
 #include "ui/LoopText.h"
-#include "ui/Message.h"
-#include "ui/MsgType.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
 #include "ui/NoticeTip.h"
 #include "util/GameUtil.h"
 

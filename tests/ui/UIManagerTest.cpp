@@ -8,7 +8,7 @@
 #include "media/ButtonAudio.h"
 #include "engine/input/EventSystem.h"
 #include "ui/CanvasLayer.h"
-#include "ui/EventManager.h"
+#include "bus/EventManager.h"
 #include "ui/ParticleLayer.h"
 #include "engine/render/ParticleSystem.h"
 

@@ -247,7 +247,7 @@ inline nlohmann::json AnimatedTemplate(const std::string& name, float enterLengt
 
 #include "ads/AdTool.h"
 #include "engine/input/EventSystem.h"
-#include "launch/LangProxy.h"
+#include "lang/LangProxy.h"
 
 namespace uitest {
 

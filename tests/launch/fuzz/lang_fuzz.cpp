@@ -4,7 +4,7 @@
 //   fuzz_lang -max_total_time=60 corpus/
 
 #include "config/ZlibData.h"
-#include "launch/PropertyList.h"
+#include "lang/PropertyList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,7 @@
+#include "bus/EventManager.h"
+
+namespace UI {
+
+template class IndexedEventBus<UIEvent>;
+
+}  // namespace UI

@@ -1,0 +1,7 @@
+#include "bus/HUIEventManager.h"
+
+namespace UI {
+
+template class IndexedEventBus<HUIEvent>;
+
+}  // namespace UI

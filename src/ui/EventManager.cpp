@@ -1,7 +1,0 @@
-#include "ui/EventManager.h"
-
-namespace UI {
-
-template class IndexedEventBus<UIEvent>;
-
-}  // namespace UI

@@ -1,7 +1,0 @@
-#include "ui/HUIEventManager.h"
-
-namespace UI {
-
-template class IndexedEventBus<HUIEvent>;
-
-}  // namespace UI
