@@ -72,6 +72,21 @@ void LangProxy::ChooseLanguage() {
     if (!override_.empty()) currentLang = override_;
 }
 
+namespace {
+// One line for the log instead of the whole document: "2 languages (ENGLISH 212 texts, CHINESE 212 texts), 41830
+// bytes".
+std::string Summary(const PlistDict& table, std::size_t bytes) {
+    std::string languages;
+    for (const auto& [name, value] : table.Entries()) {
+        if (!languages.empty()) languages += ", ";
+        const PlistDict* texts = value.AsDict();
+        languages += name + " " + std::to_string(texts ? texts->Size() : 0) + " texts";
+    }
+    return std::to_string(table.Size()) + (table.Size() == 1 ? " language (" : " languages (") + languages + "), " +
+           std::to_string(bytes) + " bytes";
+}
+}  // namespace
+
 void LangProxy::Init(std::function<void()> onComplete) {
     ChooseLanguage();
     corvan::Res::LoadAsync<engine::Bytes>(
@@ -100,7 +115,6 @@ bool LangProxy::LoadText(std::string_view asset) {
         engine::Log::Error("LoadText failed: no closing plist tag");
         return false;
     }
-    engine::Log::Info("LoadText:\n" + *document);
     std::vector<std::string> warnings;
     std::optional<PlistDict> table = ParsePlist(*document, &error, &warnings);
     for (const std::string& warning : warnings) engine::Log::Warning("LoadText: " + warning);
@@ -109,6 +123,7 @@ bool LangProxy::LoadText(std::string_view asset) {
         return false;
     }
     texts = std::make_shared<const PlistDict>(std::move(*table));
+    engine::Log::Info("LoadText: " + Summary(*texts, document->size()));
     const PlistValue* current = texts->Find(currentLang);
     if (!current || !current->AsDict()) {
         if (std::optional<std::string> contained = ContainedLanguage(currentLang)) currentLang = *contained;

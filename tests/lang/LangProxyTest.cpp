@@ -180,14 +180,16 @@ TEST_F(LangProxyTest, FillerAfterTheDocumentIsIgnored) {
     EXPECT_EQ(proxy().getText("LB_GAME_TIP"), "Tap matching neighbours");
 }
 
-TEST_F(LangProxyTest, TheDocumentReadIsLogged) {
+TEST_F(LangProxyTest, TheTableReadIsSummedUpInOneLine) {
     engine::LogCapture log;
     Load();
     std::string document = kTable;
     document.pop_back();  // the line feed after the closing tag is filler
     std::vector<engine::LogLine> lines = log.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front().text, "LoadText:\n" + document);
+    ASSERT_EQ(lines.size(), 1u) << "one line, not the whole document";
+    EXPECT_EQ(lines.front().text, "LoadText: 2 languages (ENGLISH 8 texts, CHINESE " +
+                                      std::to_string(proxy().texts->Find("CHINESE")->AsDict()->Size()) + " texts), " +
+                                      std::to_string(document.size()) + " bytes");
     EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 0u);
 }
 
