@@ -74,12 +74,9 @@ void RegisterGameComponents() {
 // The game itself: the launch scene, whose launch component loads the configuration, the language table, the
 // player record, the UI, the audio and the scene manager, then opens the first-launch guide or the home screen.
 void OpenGame(engine::Engine& engine) {
-    engine::SceneManager::Of(engine).LoadSceneAsync(LocalGlobalSetting::SCENE_LAUNCHER)->OnCompleted(
-        [](engine::SceneLoad& load) {
-            if (load.Failed())
-                engine::Log::Error(std::string("cannot open the launch scene Scene/") +
-                                   LocalGlobalSetting::SCENE_LAUNCHER);
-        });
+    // At once rather than in a later frame: the very first frame the player sees is the launch art.
+    if (!engine::SceneManager::Of(engine).LoadScene(LocalGlobalSetting::SCENE_LAUNCHER))
+        engine::Log::Error(std::string("cannot open the launch scene Scene/") + LocalGlobalSetting::SCENE_LAUNCHER);
 }
 
 // The engine's showcase instead of the game (--demo).

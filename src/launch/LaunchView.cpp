@@ -13,6 +13,7 @@
 void LaunchView::Awake() {
     view = engine::HandleOf(this);
     ShowPercent(curProgress);
+    ShowStatus();
 }
 
 void LaunchView::OnDestroy() {
@@ -32,12 +33,19 @@ void LaunchView::SetActive(bool value) {
 
 void LaunchView::Show(const std::string& context, int progress) {
     engine::Log::Info("Launch: " + context + " " + std::to_string(progress) + "%");
-    if (engine::Text* status = contextTxt.Get()) status->SetText(LangProxy::Instance().getText(kLoadingText));
+    ShowStatus();
     tween.Kill();
     const float duration = curProgress == progress ? 0.0f : kCountUpSeconds;
     tween = engine::DOInt(curProgress, progress, duration, [this](int value) { ShowPercent(value); })
                 .SetTarget(this)
                 .OnComplete([this] { tween = {}; });
+}
+
+void LaunchView::ShowStatus() {
+    // Until the language table is read the line stays empty: its key is Chinese, whatever the player's language.
+    LangProxy& texts = LangProxy::Instance();
+    if (engine::Text* status = contextTxt.Get())
+        status->SetText(texts.isInited ? texts.getText(kLoadingText) : std::string());
 }
 
 void LaunchView::ShowPercent(int value) {

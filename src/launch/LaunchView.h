@@ -47,4 +47,5 @@ protected:
 private:
     void Show(const std::string& context, int progress);
     void ShowPercent(int value);
+    void ShowStatus();
 };

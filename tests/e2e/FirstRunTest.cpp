@@ -19,6 +19,31 @@ bool HasCell(const json& cells, int x, int y) {
     return cells.is_array() && std::find(cells.begin(), cells.end(), json::array({x, y})) != cells.end();
 }
 
+// The very first frame is the launch art (no empty page before it), and nothing on it is in another language than
+// the player's: the loading line waits for the language table instead of showing its Chinese key.
+TEST(FirstRun, TheFirstFrameIsTheLaunchArtInThePlayersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* loading;
+    };
+    for (const Case& c : {Case{"ENGLISH", "Loading"}, Case{"CHINESESIMPLIFIED", "加载中"}}) {
+        SCOPED_TRACE(c.lang);
+        testsupport::TempDir dir;
+        const e2e::GameMachine machine(dir.Path());
+        const std::string script = "wait 0.016\n" + machine.ShotLine("frame1.png") + machine.DumpLine("frame1.json") +
+                                   "wait 0.3\n" + machine.DumpLine("later.json");
+        const e2e::GameResult run = machine.Play("first-frame", script, {"--dt", "0.016", "--lang", c.lang});
+        ASSERT_EQ(run.status, 0) << run.errorText;
+        e2e::ExpectScreenshot(machine.At("frame1.png"));
+        const json first = machine.Dump("frame1.json");
+        EXPECT_TRUE(e2e::ShowsText(first, "0%")) << e2e::TextsOf(first);
+        for (const json& text : first["texts"])
+            if (std::string(c.lang) == "ENGLISH")
+                EXPECT_EQ(text.get<std::string>().find("加载中"), std::string::npos) << e2e::TextsOf(first);
+        EXPECT_TRUE(e2e::ShowsText(machine.Dump("later.json"), c.loading)) << e2e::TextsOf(machine.Dump("later.json"));
+    }
+}
+
 TEST(FirstRun, LaunchGuideTutorialThenNormalPlayAndTheFlagIsStored) {
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());

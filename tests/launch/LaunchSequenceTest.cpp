@@ -10,6 +10,9 @@
 #include "config/SaveFileStore.h"
 #include "game/GameContexts.h"
 #include "launch/GameLaunch.h"
+#include "launch/LaunchView.h"
+#include "lang/LangProxy.h"
+#include "LaunchTestSupport.h"
 #include "ui/SceneMgr.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
@@ -152,7 +155,8 @@ TEST_F(LaunchSequence, ConfigurationLoadThatNeverCompletesHoldsTheLaunchAtFivePe
     EXPECT_EQ(Steps(), (std::vector<std::string>{"游戏初始化 5%"}));
     ASSERT_TRUE(LaunchView::view.Get());
     EXPECT_EQ(LaunchView::view.Get()->progressTxt.Get()->GetText(), "5%");
-    EXPECT_EQ(LaunchView::view.Get()->contextTxt.Get()->GetText(), "加载中 ...");
+    EXPECT_EQ(LaunchView::view.Get()->contextTxt.Get()->GetText(), "")
+        << "no language table yet: the line waits rather than show its Chinese key to every player";
     EXPECT_FALSE(HasEvent("REMOTE_CONFIG_SEND"));
     EXPECT_EQ(UI::ContextManager::Instance().GetCount(), 0);
 }
@@ -176,8 +180,11 @@ protected:
 
 TEST_F(LaunchViewCountUp, CountsUpOverOneSecondAndShowsTheLoadingLine) {
     ASSERT_EQ(LaunchView::view.Get(), view);
+    LaunchView::SetProgress("游戏初始化", 20);
+    EXPECT_EQ(view->contextTxt.Get()->GetText(), "") << "before the language table is read";
+    ASSERT_TRUE(LangProxy::Instance().LoadText(launch_test::Packed(launch_test::kTable)));
     LaunchView::SetProgress("游戏初始化", 40);
-    EXPECT_EQ(view->contextTxt.Get()->GetText(), "加载中 ...");
+    EXPECT_EQ(view->contextTxt.Get()->GetText(), "加载中 ...") << "the table's text (its key where it has none)";
     host->RunFor(0.5);
     EXPECT_GT(ShownValue(), 0);
     EXPECT_LT(ShownValue(), 40);
