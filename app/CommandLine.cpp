@@ -145,6 +145,12 @@ const std::vector<Option>& Options() {
              line.lang = std::string(value);
              return std::string();
          }},
+        {"--pace", "fast|real", "headless frames as fast as possible (default) or at the pace of the wall clock",
+         [](CommandLine& line, std::string_view value) {
+             if (value != "fast" && value != "real") return std::string("fast or real");
+             line.host.realPace = value == "real";
+             return std::string();
+         }},
         {"--autoplay", "", "let the puzzle play itself this run",
          [](CommandLine& line, std::string_view) {
              line.autoplay = true;

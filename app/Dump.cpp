@@ -4,8 +4,11 @@
 #include "core/GameController_Vantle.h"
 #include "config/GameRunState.h"
 #include "game/GlobalGameManager.h"
+#include "media/AudioManager.h"
 #include "ui/ContextManager.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
@@ -14,6 +17,7 @@
 
 #include <fstream>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -57,6 +61,43 @@ json Texts(engine::Engine& engine) {
     return texts;
 }
 
+// The names of the nodes that draw something this frame and of their parents, each once, in draw order.
+json VisibleNames(engine::Engine& engine) {
+    engine::DrawList list;
+    const engine::Vector2Int screen = engine.ScreenSize();
+    list.Build(engine, {static_cast<float>(screen.x), static_cast<float>(screen.y)});
+    std::unordered_set<const engine::Node*> seen;
+    std::unordered_set<std::string> named;
+    json names = json::array();
+    for (const engine::DrawItem& item : list.Items()) {
+        if (item.alpha <= 0.0f) continue;
+        for (const engine::Node* node = item.node; node && seen.insert(node).second; node = node->Parent())
+            if (!node->Name().empty() && named.insert(node->Name()).second) names.push_back(node->Name());
+    }
+    return names;
+}
+
+// The switches, the music track and the clips started since the last dump of this engine.
+json Audio(engine::Engine& engine) {
+    json audio;
+    audio["sound"] = !corvan::AudioManager::IsMuted();
+    audio["music"] = !corvan::AudioManager::IsMusicMuted();
+    const corvan::AudioManager* manager = engine.FindComponent<corvan::AudioManager>();  // a dump makes none
+    const engine::AudioSource* music = manager ? manager->MusicSource() : nullptr;
+    audio["musicState"] = !music ? "none" : music->IsPaused() ? "paused" : music->IsPlaying() ? "playing" : "stopped";
+    static const engine::Engine* dumped = nullptr;
+    static std::size_t reported = 0;
+    const std::vector<engine::AudioSystem::PlayRecord>& played = engine::AudioSystem::Of(engine).Played();
+    if (dumped != &engine || reported > played.size()) reported = 0;
+    dumped = &engine;
+    json sounds = json::array();
+    for (std::size_t i = reported; i < played.size(); ++i)
+        if (!played[i].music) sounds.push_back(played[i].clip);
+    reported = played.size();
+    audio["played"] = std::move(sounds);
+    return audio;
+}
+
 json Tutorial(const GameController_Vantle* controller) {
     json tutorial;
     tutorial["finished"] = GameData::Exists() ? json(GameData::HasFinishTutorial()) : json(nullptr);
@@ -86,6 +127,9 @@ std::string DumpJson(engine::Engine& engine, const engine::LogCapture* log) {
     dump["stack"] = UI::ContextManager::Exists() ? json(UI::ContextManager::Instance().EntryNames()) : json(nullptr);
     dump["texts"] = Texts(engine);
     dump["tutorial"] = Tutorial(controller);
+    dump["timeScale"] = engine.TimeScale();
+    dump["audio"] = Audio(engine);
+    dump["nodes"] = VisibleNames(engine);
     dump["log"] = Log(log);
     // Texts come from the language table and the log from anywhere: never let a bad byte stop the dump.
     return dump.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

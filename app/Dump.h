@@ -7,6 +7,10 @@
 //   "selected"  [[x, y], ...] the highlighted group      "stack"   entry names on the context stack, bottom first
 //   "texts"     every visible text on screen, in draw order
 //   "tutorial"  {"finished", "step", "force"}             "log"     the run's log lines ("INFO: ...")
+//   "timeScale" the game clock's time scale (0 while play is frozen)
+//   "audio"     {"sound", "music"}: the switches (true = on); "musicState": "playing", "paused", "stopped" or
+//               "none"; "played": the sound clips started since the last dump ("merge", ...)
+//   "nodes"     the names of the nodes drawn this frame and of their parents, each once, in draw order
 //
 // A field whose subsystem is not there (no puzzle on screen, no player record loaded) is null.
 

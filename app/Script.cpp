@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -68,6 +70,10 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::string_vi
         command.kind = Kind::Wait;
         if (arguments != 1 || !ParseNumber(words[1], command.seconds) || command.seconds < 0.0)
             return "wait takes one number of seconds, 0 or more";
+    } else if (verb == "background") {
+        command.kind = Kind::Background;
+        if (arguments != 1 || !ParseNumber(words[1], command.seconds) || command.seconds < 0.0 || command.seconds > 3600.0)
+            return "background takes one number of seconds, 0 to 3600";
     } else if (verb == "tap") {
         command.kind = Kind::Tap;
         double x = 0.0, y = 0.0;
@@ -211,6 +217,9 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return SetBoard(command.numbers);
         case Kind::WaitFor:
             return WaitFor(command.name, command.seconds);
+        case Kind::Background:
+            Background(command.seconds);
+            return {};
     }
     return "unknown command";
 }
@@ -315,6 +324,17 @@ std::string ScriptRunner::SetBoard(const std::vector<int>& numbers) {
     controller->LoadGame(numbers);
     host_.Step();
     return {};
+}
+
+void ScriptRunner::Background(double seconds) {
+    engine::Engine& engine = host_.GetEngine();
+    engine.NotifyApplicationFocus(false);
+    engine.NotifyApplicationPause(true);
+    // The game's clocks of the wall (the welcome-back interstitial, the day change) see the time away.
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    engine.NotifyApplicationPause(false);
+    engine.NotifyApplicationFocus(true);
+    host_.Step();
 }
 
 void ScriptRunner::Wait(engine::Host& host, double seconds) {

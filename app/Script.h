@@ -10,6 +10,8 @@
 //   key NAME          press and release a key (escape or back = the back key, enter, up, down, left, right, ...)
 //   screenshot FILE   a PNG of the frame as it stands
 //   dump FILE         the JSON dump (app/Dump.h) as it stands
+//   background S      the application goes to the background for S seconds of wall-clock time (no frames run),
+//                     then comes back, as a phone does when the player switches away
 //   board N ...       a test position: the bricks of the board on screen become this layout (one number per cell
 //                     in layout-array order, as the dump writes it; 0 = empty); the score and the tutorial stay
 //
@@ -26,11 +28,11 @@
 
 struct ScriptCommand {
     enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6,
-                                       Board = 7, WaitFor = 8 };
+                                       Board = 7, WaitFor = 8, Background = 9 };
     Kind kind = Kind::Wait;
     int line = 0;              // 1-based line number in the file
     std::string text;          // the line as written (trimmed), for error messages
-    double seconds = 0.0;      // wait, wait-for (the longest wait)
+    double seconds = 0.0;      // wait, wait-for (the longest wait), background
     float x = 0.0f, y = 0.0f;  // tap: design point
     int cellX = 0, cellY = 0;  // tap-cell
     std::string name;          // tap-node, wait-for: node name or path; key: key name
@@ -79,6 +81,7 @@ private:
     // The visible nodes named `name` (or matching the path "Parent/name") this frame.
     std::vector<const engine::Node*> VisibleNodes(const std::string& name);
     std::string SetBoard(const std::vector<int>& numbers);
+    void Background(double seconds);
 
     engine::Host& host_;
     DumpWriter dump_;

@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libprotobuf-dev protobuf-compiler libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libpugixml-dev
   # reference server
-  libcpp-httplib-dev libsqlite3-dev sqlite3 openssl
+  libcpp-httplib-dev libboost-dev libboost-system-dev libsqlite3-dev sqlite3 openssl
   # art at build time
   librsvg2-dev libcairo2-dev
   # tests and benchmarks

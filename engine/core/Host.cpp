@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -260,7 +261,18 @@ void Host::EndRender() {
 
 // ---- Loops -----------------------------------------------------------------------------------------------------
 
-void Host::Step() { engine_->Step(options_.fixedDelta); }
+void Host::Step() {
+    if (options_.headless && options_.realPace) {
+        // Frame N starts no earlier than N frame times after the first, so game time keeps to the wall clock.
+        const auto now = std::chrono::steady_clock::now();
+        if (!paceStart_) paceStart_ = now;
+        const auto due = *paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(pacedFrames_ * double(options_.fixedDelta)));
+        if (due > now) std::this_thread::sleep_until(due);
+        ++pacedFrames_;
+    }
+    engine_->Step(options_.fixedDelta);
+}
 
 void Host::RunFrames(int count) {
     for (int i = 0; i < count && !engine_->IsQuitting(); ++i) Step();

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,6 +42,7 @@ struct HostOptions {
     std::string title = "Vantle Puzzle";
     Color letterboxColor = Color::Black();  // what the Render phase clears to
     bool render = true;                     // false: skip the Render phase (long headless runs that never draw)
+    bool realPace = false;                  // headless: each frame waits until the wall clock reaches its time
 };
 
 class Host {
@@ -100,6 +102,8 @@ private:
     bool minimized_ = false;
     bool focused_ = true;
     bool appBackground_ = false;
+    std::optional<std::chrono::steady_clock::time_point> paceStart_;  // the wall-clock time of frame 0 (realPace)
+    std::uint64_t pacedFrames_ = 0;
     bool renderErrorLogged_ = false;
     std::string error_;
 };

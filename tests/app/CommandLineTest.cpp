@@ -103,7 +103,10 @@ TEST(CommandLine, AutomationOptions) {
     EXPECT_EQ(result.options.lang, "zh_CN");
     EXPECT_TRUE(result.options.autoplay);
     EXPECT_EQ(result.options.scene, "PuzzleTest");
+    EXPECT_TRUE(ParseCommandLine(std::vector<std::string>{"--pace", "real"}).options.host.realPace);
+    EXPECT_FALSE(ParseCommandLine(std::vector<std::string>{"--pace=fast"}).options.host.realPace);
     const CommandLineResult none = ParseCommandLine(std::vector<std::string>{});
+    EXPECT_FALSE(none.options.host.realPace);
     EXPECT_FALSE(none.options.autoplay);
     EXPECT_TRUE(none.options.script.empty() && none.options.dump.empty() && none.options.lang.empty() &&
                 none.options.scene.empty());
@@ -150,6 +153,7 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--scene", "../PuzzleTest"}, "bad value '../PuzzleTest' for --scene"},
         {{"--scene", "Scene/Game"}, "bad value 'Scene/Game' for --scene"},
         {{"--autoplay=1"}, "option '--autoplay' takes no value"},
+        {{"--pace", "slow"}, "bad value 'slow' for --pace: expected fast or real"},
     };
     for (const Case& test : cases) {
         const CommandLineResult result = ParseCommandLine(test.args);

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,39 @@ TEST_F(GameRun, LangChoosesTheLanguageOfTheTexts) {
         ASSERT_EQ(run.status, 0) << run.stderrText;
         EXPECT_EQ(Dump("texts.json")["texts"], json::array({test.guide})) << test.lang;
     }
+}
+
+// The dump tells the clock's scale, the sound switches and the clips started since the dump before, and names the
+// nodes on screen; `background` sends the game away for wall-clock seconds and back; `--pace real` keeps game time
+// to the wall clock.
+TEST_F(GameRun, DumpsTellTheClockTheSoundAndTheNodesAndTheGameGoesAwayAndComesBack) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult run = Run("wait 1\n"
+                              "dump " + At("before.json").string() + "\n"
+                              "tap-cell 1 2\n"
+                              "tap-cell 1 2\n"
+                              "wait 1\n"
+                              "dump " + At("merged.json").string() + "\n"
+                              "dump " + At("again.json").string() + "\n"
+                              "background 0.5\n"
+                              "wait 0.1\n",
+                              {"--scene", "PuzzleTest", "--pace", "real", "--dump", At("end.json").string()});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_GE(seconds, 2.5) << "two seconds of frames at the wall clock's pace and half a second away";
+
+    const json before = Dump("before.json");
+    EXPECT_EQ(before["timeScale"], 1.0);
+    EXPECT_EQ(before["audio"]["sound"], true);
+    EXPECT_EQ(before["audio"]["music"], true);
+    ASSERT_TRUE(before["nodes"].is_array());
+    EXPECT_NE(std::find(before["nodes"].begin(), before["nodes"].end(), "Board"), before["nodes"].end())
+        << before["nodes"];
+    const json merged = Dump("merged.json");
+    ASSERT_TRUE(merged["audio"]["played"].is_array());
+    EXPECT_FALSE(merged["audio"]["played"].empty()) << "the merge sounded";
+    EXPECT_EQ(Dump("again.json")["audio"]["played"], json::array()) << "nothing new since the last dump";
+    EXPECT_EQ(Dump("end.json")["state"], "PLAYING") << "back from the background, the game goes on";
 }
 
 TEST_F(GameRun, UnknownSceneIsNamed) {

@@ -24,9 +24,10 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "dump end.json\n"
         "tap-node Music/Switch\n"
         "board 10 10 0 1 11\n"
-        "wait-for Panel/startBtn 2.5");
+        "wait-for Panel/startBtn 2.5\n"
+        "background 3");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 11u);
+    ASSERT_EQ(result.commands.size(), 12u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -55,6 +56,8 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(c[10].kind, Kind::WaitFor);
     EXPECT_EQ(c[10].name, "Panel/startBtn");
     EXPECT_DOUBLE_EQ(c[10].seconds, 2.5);
+    EXPECT_EQ(c[11].kind, Kind::Background);
+    EXPECT_DOUBLE_EQ(c[11].seconds, 3.0);
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -95,6 +98,9 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"wait-for startBtn\n", "line 1: wait-for takes a node name and the most seconds to wait, 0 or more: wait-for"},
         {"wait-for 5 startBtn\n", "line 1: wait-for takes a node name and the most seconds"},
         {"wait-for startBtn -1\n", "line 1: wait-for takes a node name and the most seconds"},
+        {"background\n", "line 1: background takes one number of seconds, 0 to 3600: background"},
+        {"background -2\n", "line 1: background takes one number"},
+        {"background 7200\n", "line 1: background takes one number"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);
