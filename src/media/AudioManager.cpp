@@ -63,10 +63,25 @@ engine::AudioSource* AudioManager::Play(eAudioId id, bool isLoop, bool isCheckMu
     return PlayById(id, isLoop, isCheckMuted);
 }
 
-engine::AudioSource* AudioManager::PlayById(eAudioId id, bool isLoop, bool isCheckMuted) {
+engine::AudioSource* AudioManager::PlayStep(eAudioId id, int step) {
+    requests_.push_back({id, false, true});
+    return PlayById(id, false, true, step);
+}
+
+engine::AudioSource* AudioManager::PlayById(eAudioId id, bool isLoop, bool isCheckMuted, int step) {
     engine::Log::Info("play audio " + std::string(AudioIdName(id)));
     if (isCheckMuted && IsMuted()) return nullptr;
     const int key = static_cast<int>(id);
+    if (step > 1) {
+        const auto variant = std::make_pair(key, step);
+        auto found = steps_.find(variant);
+        if (found == steps_.end()) {
+            const std::string path = GetAudioPath(id) + "_" + std::to_string(step);
+            found = steps_.emplace(variant, engine::Resources::Load<engine::AudioClip>(path)).first;
+            if (!found->second) engine::Log::Warning("no pitched clip " + path + "; the plain one plays");
+        }
+        if (found->second) return StartSource(found->second, isLoop);
+    }
     std::shared_ptr<const engine::AudioClip> clip;
     if (auto found = dictionary.find(key); found != dictionary.end()) clip = found->second;
     if (!clip) {

@@ -15,6 +15,7 @@
 
 #include <any>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     engine::AudioSource* Play(eAudioId id, bool isLoop, bool isCheckMuted);
     // The same for a clip; nullptr without a clip or when muted.
     engine::AudioSource* Play(std::shared_ptr<const engine::AudioClip> clip, bool isLoop, bool isCheckMuted);
+    // A one-shot of `id` in its `step`th pitch ("audio/<name>_<step>" for a step of 2 or more: the merges of a
+    // chain climb); recorded and muted as Play(id, false, true). A missing variant plays the plain clip.
+    engine::AudioSource* PlayStep(eAudioId id, int step);
     // Play(id, false, true) on the one audio manager (nothing without an engine).
     static void PlayOneShot(eAudioId id);
     // Play(id, true, true) on the one audio manager.
@@ -74,12 +78,13 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::AudioSource* PlayById(eAudioId id, bool isLoop, bool isCheckMuted);
+    engine::AudioSource* PlayById(eAudioId id, bool isLoop, bool isCheckMuted, int step = 1);
     // A new child "AudioSource" playing `clip` (a one-shot one removes itself 2 s after the clip ends).
     engine::AudioSource* StartSource(std::shared_ptr<const engine::AudioClip> clip, bool isLoop);
     void OnAdsWatchChange(const std::any& param);
 
     std::map<int, std::shared_ptr<const engine::AudioClip>> dictionary;  // clips by id
+    std::map<std::pair<int, int>, std::shared_ptr<const engine::AudioClip>> steps_;  // pitched clips by id and step
     engine::Handle<engine::AudioSource> musicAS;
     std::vector<engine::Handle<engine::AudioSource>> mCahces;  // kept for the record layout; unused
     std::vector<Request> requests_;

@@ -148,7 +148,7 @@ struct Clip {
 
 // Every audio id 0..10 in order; bgm (3) is the music.
 const Clip kClips[] = {
-    {"audio_btn", 0.05, 0.5},  {"audio_pause_in", 0.1, 1.0}, {"audio_pause_out", 0.1, 1.0}, {"bgm", 20, 30},
+    {"audio_btn", 0.05, 0.5},  {"audio_pause_in", 0.1, 1.0}, {"audio_pause_out", 0.1, 1.0}, {"bgm", 60, 120},
     {"Congrats", 0.8, 4.0},    {"Fail", 0.5, 3.0},           {"NONE", 0.02, 0.5},          {"merge", 0.2, 1.5},
     {"select", 0.05, 0.5},     {"newrecordend", 0.5, 3.0},   {"end", 0.4, 2.5},
 };
@@ -173,6 +173,41 @@ TEST(ResourceFolder, EveryAudioIdHasACleanClip) {
             EXPECT_LT(std::abs(wav.samples.front()), 300) << "starts with a click";
             EXPECT_LT(std::abs(wav.samples.back()), 300) << "ends with a click";
         }
+    }
+}
+
+// The merges of a chain climb: each step's clip sounds higher than the one before (more zero crossings in the
+// opening bloop), and each is as clean as the plain one.
+TEST(ResourceFolder, TheMergesOfAChainClimbInPitch) {
+    int lower = 0;
+    for (const char* name : {"merge", "merge_2", "merge_3", "merge_4", "merge_5"}) {
+        SCOPED_TRACE(name);
+        const Wav wav = ReadWav(kRes / "audio" / (std::string(name) + ".wav"));
+        ASSERT_EQ(wav.error, "");
+        ASSERT_GT(wav.samples.size(), static_cast<std::size_t>(wav.rate / 10));
+        EXPECT_LT(Peak(wav.samples), 32000);
+        EXPECT_LT(std::abs(wav.samples.front()), 300) << "starts with a click";
+        int crossings = 0;
+        for (std::size_t i = 1; i < static_cast<std::size_t>(wav.rate * 0.08); ++i)
+            if ((wav.samples[i - 1] < 0) != (wav.samples[i] < 0)) ++crossings;
+        EXPECT_GT(crossings, lower);
+        lower = crossings;
+    }
+}
+
+// The music is long and does not repeat itself within the loop: no stretch of eight bars comes back as it was.
+TEST(ResourceFolder, MusicDoesNotRepeatItselfWithinTheLoop) {
+    const Wav wav = ReadWav(kRes / "audio" / "bgm.wav");
+    ASSERT_EQ(wav.error, "");
+    const std::size_t section = static_cast<std::size_t>(wav.rate) * 24;  // eight bars at 80 beats a minute
+    ASSERT_GE(wav.samples.size(), 3 * section);
+    for (std::size_t other : {section, 2 * section}) {
+        double difference = 0, loudness = 0;
+        for (std::size_t i = 0; i < section; ++i) {
+            difference += std::abs(static_cast<double>(wav.samples[i]) - wav.samples[other + i]);
+            loudness += std::abs(static_cast<double>(wav.samples[i]));
+        }
+        EXPECT_GT(difference, 0.3 * loudness) << "the section at " << other / wav.rate << " s repeats the first";
     }
 }
 

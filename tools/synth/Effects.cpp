@@ -172,12 +172,13 @@ Track None() {
     return track;
 }
 
-// A group merges: a round "bloop" rising into the new number, with a sparkle on top.
-Track Merge() {
+// A group merges: a round "bloop" rising into the new number, with a sparkle on top. `shift` semitones higher
+// for the later merges of a chain, so a combo climbs.
+Track Merge(int shift = 0) {
     Track track = Track::OfSeconds(0.75);
     Tone bloop;
-    bloop.freq = MidiToHz(67);
-    bloop.freqEnd = MidiToHz(79);
+    bloop.freq = MidiToHz(67 + shift);
+    bloop.freqEnd = MidiToHz(79 + shift);
     bloop.length = 0.09;
     bloop.gain = 0.7;
     bloop.attack = 0.004;
@@ -185,8 +186,8 @@ Track Merge() {
     bloop.sine = 0.8;
     bloop.triangle = 0.4;
     AddTone(track, bloop);
-    AddTone(track, Bell(0.07, 84, 0.35, 0.22));   // C6
-    AddTone(track, Bell(0.12, 91, 0.18, 0.16));   // G6
+    AddTone(track, Bell(0.07, 84 + shift, 0.35, 0.22));   // C6 on the first merge
+    AddTone(track, Bell(0.12, 91 + shift, 0.18, 0.16));   // G6
     AddNoise(track, {.start = 0.06, .length = 0.18, .gain = 0.06, .attack = 0.01, .release = 0.12,
                      .lowpassHz = 9000, .highpassHz = 4000}, 7);
     Reverb(track, 0.2, 0.7);
@@ -258,6 +259,10 @@ Track MakeEffect(std::string_view name) {
     if (name == "Fail") return Fail();
     if (name == "NONE") return None();
     if (name == "merge") return Merge();
+    // The merges of a chain, second to fifth: up the major scale from the first (D, E, F, G over C).
+    static constexpr int kComboShift[] = {2, 4, 5, 7};
+    for (int step = 2; step <= 5; ++step)
+        if (name == "merge_" + std::to_string(step)) return Merge(kComboShift[step - 2]);
     if (name == "select") return Select();
     if (name == "newrecordend") return NewRecordEnd();
     if (name == "end") return End();
