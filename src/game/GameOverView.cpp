@@ -94,3 +94,8 @@ void GameOverView::OnHomeClick() {
         if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->ToHome(from, 0.0f);
     });
 }
+
+bool GameOverView::OnBackKey() {
+    PressIfShown(homeBtn.Get());
+    return true;
+}

@@ -32,6 +32,8 @@ public:
     void OnResetClick();
     // Interstitial "GAMEOVER_HOME", then close and go home.
     void OnHomeClick();
+    // The back key goes home, as the home button does.
+    bool OnBackKey() override;
 
 private:
     // A button was answered: the other one (and a second tap) must not act while the ad runs.

@@ -104,8 +104,9 @@ void GameView::OnDestroy() {
     updateStateId_ = 0;
 }
 
-void GameView::Update() {
-    if (!UI::DialogContext::isOpenExit && engine::Input::Of(GetEngine()).BackKeyDown()) OnBackHomeClick();
+bool GameView::OnBackKey() {
+    if (!UI::DialogContext::isOpenExit) OnBackHomeClick();
+    return true;
 }
 
 void GameView::OnBackHomeClick() { UI::DialogContext::PushExitAffirm("GAME_HOME", nullptr); }

@@ -52,14 +52,14 @@ public:
     void UpdateState();
     // GAME_RESTART, for as long as the view lives: the best score text.
     void onGameRestrt(const std::any& payload);
+    // The back key while the game screen is on top: the exit confirmation, unless one is open already.
+    bool OnBackKey() override;
     // GAME_RESTART, while the screen is open: a new game on the board.
     void OnGameRestart(const std::any& payload);
     // The tutorial or the normal layout, after HasFinishTutorial (TUTORIAL_FINISH, and on every opening).
     void onTutorialFinish(const std::any& payload = {});
 
 protected:
-    // The back key, every frame: the exit confirmation, unless one is open already.
-    void Update() override;
     void OnDestroy() override;
 
 private:

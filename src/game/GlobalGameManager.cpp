@@ -17,6 +17,7 @@
 #include "ui/SceneMgr.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
+#include "ui/TipContext.h"
 #include "ui/DialogContext.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
@@ -108,12 +109,16 @@ void GlobalGameManager::Update() {
 
 void GlobalGameManager::OnBackKey() {
     UI::ContextManager& contexts = UI::ContextManager::Instance();
-    const UI::ContextManager::ContextPtr top = contexts.PeekOrNull();
+    // A toast never takes the back key: it goes to what the toast shows over.
+    const UI::ContextManager::ContextPtr top = contexts.PeekOrNull<UI::TipContext>();
     engine::Log::Info("targetUI :" + (top ? top->ViewType.ToString() : std::string()));
     if (top && dynamic_cast<const BattleBaseContext*>(top.get())) {
         contexts.Pop(top->ViewType, true);
         return;
     }
+    // The views answer first, top-most first: a dialog closes (or keeps the key from the screens below it), the
+    // game screen asks whether to go home. Only then do the rules of the scene act, so one press acts once.
+    if (UI::ContextManager::OfferBackKey()) return;
     const SceneMgr* scenes = SceneMgr::Instance();
     if (scenes && scenes->CurrentSceneName() == LocalGlobalSetting::SCENE_MAIN) return;  // the game screen's own
 

@@ -90,3 +90,5 @@ void PauseView::OnRestartClick() {
         if (GlobalGameManager* manager = GlobalGameManager::Instance()) manager->RestartGame(from, 0.0f);
     });
 }
+
+bool PauseView::OnBackKey() { return false; }

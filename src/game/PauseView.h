@@ -32,6 +32,8 @@ public:
     void OnHomeClick();
     // Interstitial "PAUSE_CONTINUE", then close.
     void OnContinueClick();
+    // The back key goes through to the game screen below, which asks whether to go home.
+    bool OnBackKey() override;
     // Interstitial "PAUSE_RESTART", then close and restart on the same screen.
     void OnRestartClick();
 

@@ -112,3 +112,8 @@ void ResurrectionView::OnAdsWatchChange(const std::any& payload) {
 }
 
 void ResurrectionView::OnAdsStateChange(const std::any&) {}
+
+bool ResurrectionView::OnBackKey() {
+    PressIfShown(noBtn.Get());
+    return true;
+}

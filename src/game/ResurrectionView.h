@@ -41,6 +41,8 @@ public:
     void OnContinueClick();
     // Close and end the game.
     void OnNoContinueClick();
+    // The back key declines, as the "no" button does.
+    bool OnBackKey() override;
     // The bar from the time left; the seconds text when the whole second changed.
     void Refresh();
 

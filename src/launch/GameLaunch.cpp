@@ -112,6 +112,8 @@ void GameLaunch::EnterHome() {
         if (GlobalGameManager* games = GlobalGameManager::Instance()) games->LaunchToHome();
         return;
     }
+    // The run state manager answers the back key from here on, the guide included.
+    GlobalGameManager::Instance();
     UI::ContextManager::PushContext(std::make_shared<LaunchGuideContext>(), true);
     if (BattleManager* battles = BattleManager::GetSingleton()) battles->StartHeart();
 }

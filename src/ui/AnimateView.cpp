@@ -17,6 +17,8 @@ void AnimateView::OnInit() {
     BaseView::OnInit();
     if (!_animator) _animator = engine::HandleOf(GetComponent<engine::Animator>());
     engine::Animator* animator = _animator.Get();
+    // Views animate on real time: a dialog opened over a paused game (time scale 0) still comes in and goes.
+    if (animator) animator->SetUpdateMode(engine::AnimatorUpdateMode::UnscaledTime);
     if (animator && animator->Controller()) {
         clips = animator->Clips();
         animatorLayer = animator->GetLayerIndex("Base Layer");
@@ -46,6 +48,11 @@ void AnimateView::OnResume(ContextPtr context) {
     SetAnimatorState(std::move(context), "OnResume");
 }
 
+bool AnimateView::OnBackKey() {
+    BaseView::OnBackKey();
+    return true;
+}
+
 void AnimateView::UIPopSelf(const UIType& uIType) { ContextManager::Instance().Pop(uIType, true); }
 
 void AnimateView::RunGuarded(bool entering) {
@@ -71,9 +78,9 @@ void AnimateView::SetAnimatorState(ContextPtr context, std::string_view stateNam
     }
     const std::string name(stateName);
     if (duration > 0.0f) {
-        // Game time, tied to this view: the end call stops with the game clock and goes with the view.
+        // Real time, as the animator runs, tied to this view: the end call goes with the view.
         animatorTimer = Timer::Register(duration, [this, context, name] { RunStateEnd(context, name); }, {}, false,
-                                        false, this);
+                                        true, this);
     } else {
         RunStateEnd(context, name);
     }
@@ -122,7 +129,7 @@ void AnimateView::PlayFlyInAudioDelay(float delay) {
         return;
     }
     Timer::Register(delay, [] { corvan::AudioManager::PlayOneShot(corvan::eAudioId::audio_pause_in); }, {}, false,
-                    false, this);
+                    true, this);
 }
 
 void AnimateView::PlayFlyOutAudioDelay(float delay) {
@@ -131,7 +138,7 @@ void AnimateView::PlayFlyOutAudioDelay(float delay) {
         return;
     }
     Timer::Register(delay, [] { corvan::AudioManager::PlayOneShot(corvan::eAudioId::audio_pause_out); }, {}, false,
-                    false, this);
+                    true, this);
 }
 
 }  // namespace UI

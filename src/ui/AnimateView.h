@@ -1,7 +1,8 @@
 #pragma once
 // A view that plays named states of its animation state machine when it enters, pauses, resumes and exits
 // ("OnEnter", "OnPause", "OnResume", "OnExit"; any may be missing) and is told when each has finished: after
-// the clip of the same name, in game time, or at once when there is no such state. A newer state cancels the
+// the clip of the same name, in real time (the view's animator runs on real time too, so a dialog over a paused
+// game still animates), or at once when there is no such state. A newer state cancels the
 // pending end of an older one, so a view exited during its enter state gets OnExitAnimateEnd and never
 // OnEnterAnimateEnd. Concrete views override the …AnimateEnd calls (typically hiding themselves at exit end).
 
@@ -42,6 +43,8 @@ public:
     void OnExit(ContextPtr context) override;
     void OnPause(ContextPtr context) override;
     void OnResume(ContextPtr context) override;
+    // A dialog on top takes the back key even when it has no answer to it: the screens below must not act on it.
+    bool OnBackKey() override;
     // Pops `uIType` with resume, without hiding first: the view hides itself when its exit state ends.
     void UIPopSelf(const UIType& uIType) override;
 

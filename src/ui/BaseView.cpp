@@ -68,6 +68,10 @@ void BaseView::OnExit(ContextPtr) {
         if (NativeAdSlot* slot = SlotOf(handle)) slot->Hide(*this, false);
 }
 
+bool BaseView::OnBackKey() { return PressIfShown(mCloseBtn.Get()); }
+
+bool BaseView::PressIfShown(engine::Button* button) { return button && button->Press(); }
+
 void BaseView::OnPause(ContextPtr) {}
 
 void BaseView::OnResume(ContextPtr) {}

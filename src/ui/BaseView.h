@@ -55,6 +55,9 @@ public:
     virtual void OnExit(ContextPtr context);
     virtual void OnPause(ContextPtr context);
     virtual void OnResume(ContextPtr context);
+    // The back key came while this view is the top of the context stack (toasts aside): true when the view took
+    // it, so nothing below acts on the same press. The base presses the close button when one is shown.
+    virtual bool OnBackKey();
     // Deactivates the view, then pops `uIType` with resume.
     virtual void UIPopSelf(const UIType& uIType);
     // UIPopSelf(true).
@@ -82,6 +85,8 @@ public:
 
 protected:
     BaseView() = default;
+    // Presses `button` when it is shown and interactable (the back key's answer); false when it could not.
+    static bool PressIfShown(engine::Button* button);
     void Awake() override { OnInit(); }
 
 private:

@@ -107,11 +107,12 @@ void ContextManager::NotifyCutout(const ContextPtr& last, BaseView* view) {
         return;
     }
     // After the closing view's exit animation; a later pop starts its own timer and leaves this one running.
+    // Real time, as the views animate.
     _timer = Timer::Register(animated->GetExitAnimationLength(), [cutout] {
         EventParams params;
         params.cutoutConfig_param1 = cutout;
         EventManager::Instance().DispatchUIEvent(EventID::UI_UPDATE_CUTOUT, params);
-    });
+    }, {}, false, true);
 }
 
 void ContextManager::PopAll(const std::vector<const UIType*>& ignores) {
@@ -153,6 +154,17 @@ void ContextManager::PushTipOn(const UIType& entry, const std::string& content, 
     ContextManager& stack = Instance();
     stack.Pop(entry, true);
     stack.Push(std::move(tip), false);
+}
+
+bool ContextManager::OfferBackKey() {
+    // A copy: the view that takes the key may push or pop.
+    const std::vector<ContextPtr> stack = Instance()._contextStack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (dynamic_cast<const TipContext*>(it->get())) continue;  // toasts never take it
+        BaseView* view = ViewOf(UIManager::Instance().GetSingleUI((*it)->ViewType, false));
+        if (view && view->GetNode().ActiveInHierarchy() && view->OnBackKey()) return true;
+    }
+    return false;
 }
 
 void ContextManager::PushTip(const std::string& content, float duration) {

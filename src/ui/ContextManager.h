@@ -71,6 +71,11 @@ public:
         return names;
     }
 
+    // Offers the back key to the views on the stack, top first (toasts and views not on screen aside), until one
+    // takes it: true when one did. A dialog takes it (closing, or keeping it from the screens below); a view that
+    // lets it through (the pause dialog) leaves it to the one below.
+    static bool OfferBackKey();
+
     // A toast of `content` (a text key or ready text) for `duration` seconds, replacing the toast on the stack.
     static void PushTip(const std::string& content, float duration);
     // The same on the in-game toast entry.

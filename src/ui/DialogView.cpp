@@ -54,6 +54,11 @@ void DialogView::OnEnter(ContextPtr context) {
     PlayAnimation("OnEnter", -1, 0.0f);
 }
 
+bool DialogView::OnBackKey() {
+    if (!PressIfShown(btnClose.Get()) && !PressIfShown(mCloseBtn.Get())) PressIfShown(btnCenter.Get());
+    return true;
+}
+
 void DialogView::OnOkClick() {
     isOk = true;
     UIPopSelf();

@@ -36,6 +36,8 @@ public:
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;
     void OnExitAnimateEnd(ContextPtr context) override;
+    // The back key closes the dialog as its close button does, else as its second button does.
+    bool OnBackKey() override;
 
     // The button handlers (a click on the buttons calls these).
     void OnOkClick();

@@ -30,7 +30,14 @@ void DialogContext::PushExitAffirm(const std::string& source, Action okAction) {
     dialog->hasCloseBtn = false;
     dialog->isExitAnimCall = false;
     dialog->isNoHideAnim = true;
+    const std::shared_ptr<DialogContext> pushed = dialog;
     ContextManager::PushContext(std::move(dialog), true);
+    // A dialog of the same class on top re-enters instead and this one is dropped: then nothing asks, so play
+    // and the back key must not stay held for an answer that cannot come.
+    if (ContextManager::Instance().PeekOrNull() != pushed) {
+        isOpenExit = false;
+        Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_RESUME);
+    }
 }
 
 }  // namespace UI

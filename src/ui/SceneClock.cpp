@@ -10,7 +10,7 @@ namespace {
 // Lives on its own persistent object, so it follows the engine it was made in and goes with it.
 class SceneLoadWatch : public ComponentSingleton<SceneLoadWatch> {
 public:
-    double loadedAt = 0.0;  // game time of the last scene load seen (0: the engine's start)
+    double loadedAt = 0.0;  // real time of the last scene load seen (0: the engine's start)
 
 protected:
     void onAwake() override {
@@ -18,7 +18,7 @@ protected:
         // and a watch destroyed before that is simply not found any more.
         const engine::Handle<SceneLoadWatch> self = engine::HandleOf(this);
         engine::SceneManager::Of(GetEngine()).sceneLoaded.Subscribe([self](const engine::Scene&, engine::LoadSceneMode) {
-            if (SceneLoadWatch* watch = self.Get()) watch->loadedAt = watch->GetEngine().Time();
+            if (SceneLoadWatch* watch = self.Get()) watch->loadedAt = watch->GetEngine().UnscaledTime();
         });
     }
 };
@@ -29,7 +29,7 @@ double SceneClock::SecondsSinceSceneLoad() {
     engine::Engine* engine = engine::Engine::Current();
     if (!engine) return 0.0;
     SceneLoadWatch* watch = SceneLoadWatch::GetSingleton();
-    return watch ? engine->Time() - watch->loadedAt : engine->Time();
+    return watch ? engine->UnscaledTime() - watch->loadedAt : engine->UnscaledTime();
 }
 
 }  // namespace UI

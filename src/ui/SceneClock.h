@@ -1,6 +1,7 @@
 #pragma once
-// Seconds of game time since the current scene was loaded (what toasts count in): counted from the engine's
-// start until the first scene load after the clock's first use, then from each scene load.
+// Seconds of real time since the current scene was loaded (what toasts count in, so a toast over a paused game
+// still goes): counted from the engine's start until the first scene load after the clock's first use, then from
+// each scene load.
 
 namespace UI {
 

@@ -8,4 +8,6 @@ class SceneLoadingView : public UI::BaseView {
 public:
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;
+    // While a scene loads the back key does nothing.
+    bool OnBackKey() override { return true; }
 };

@@ -27,7 +27,7 @@ void TipView::OnEnter(ContextPtr context) {
     if (engine::Animator* animator = _animator.Get()) animator->SetEnabled(true);
     PlayAnimation("OnEnter", -1, 0.0f);
     Timer::Cancel(startCall_, false);
-    startCall_ = Timer::Register(kStartDelay, [this] { StartCountdown(); }, {}, false, false, this);
+    startCall_ = Timer::Register(kStartDelay, [this] { StartCountdown(); }, {}, false, true, this);
 }
 
 void TipView::StartCountdown() {

@@ -78,17 +78,25 @@ TEST(GameScreen, ScoreTextsFollowEveryMerge) {
     EXPECT_EQ(table.TextOf(UIType::GameView, "Scores/BestPill/highTxt"), std::to_string(GameData::BestScore()));
 }
 
-TEST(GameScreen, BackPressedTwiceOpensOneExitConfirmation) {
+// The back key asks once; pressed again it answers the open confirmation as its second button does (stay).
+TEST(GameScreen, BackOpensOneExitConfirmationAndBackAgainStays) {
     GameScreenTable table;
     ASSERT_TRUE(table.IsOpen());
     puzzletest::BusRecorder playState(UI::MsgType::GAME_PLAY_STATE);
-    table.PressBack();
     table.PressBack();
     table.Step(3);
     EXPECT_EQ(table.Stack(), Only("ExitAffirmView"));
     EXPECT_TRUE(UI::DialogContext::isOpenExit);
     ASSERT_GE(playState.Count(), 1u);
-    EXPECT_EQ(std::any_cast<UI::MsgSubType>(playState.Payloads().front()), UI::MsgSubType::GAME_PAUSE);
+    EXPECT_EQ(std::any_cast<UI::MsgSubType>(playState.Payloads().back()), UI::MsgSubType::GAME_PAUSE);
+    const std::size_t asked = playState.Count();
+
+    table.PressBack();
+    table.Step(30);
+    EXPECT_EQ(table.Stack(), (std::vector<std::string>{"GameView"}));
+    EXPECT_FALSE(UI::DialogContext::isOpenExit);
+    ASSERT_GT(playState.Count(), asked) << "the answer resumes play";
+    EXPECT_EQ(std::any_cast<UI::MsgSubType>(playState.Payloads().back()), UI::MsgSubType::GAME_RESUME);
     EXPECT_EQ(engine::SceneManager::Of(table.GetEngine()).ActiveSceneName(), "Game") << "nothing leaves unconfirmed";
 }
 

@@ -63,21 +63,19 @@ TEST_F(AnimatedViews, WithoutAnExitClipTheExitEndsInTheSameCall) {
     EXPECT_EQ(TakeJournal(), (Lines{"PauseView.OnExit", "PauseView.OnExitAnimateEnd", "HomeView.OnResume"}));
 }
 
-TEST_F(AnimatedViews, StatesEndAfterTheirClipInGameTimeOrAtOnceWithoutOne) {
+TEST_F(AnimatedViews, StatesEndAfterTheirClipInRealTimeOrAtOnceWithoutOne) {
     WriteTemplate("View/HomeView", uitest::AnimatedTemplate("HomeView", 0.5f, 0.3f));
     WriteProbe(UIType::PauseView);
     UI::ContextManager::PushContext(Make<UIType::HomeView>(), true);
     EXPECT_EQ(Animated(UIType::HomeView)->exitAnimationLength, 0.3f);
     EXPECT_EQ(Animated(UIType::HomeView)->GetAnimationLength("OnEnter"), 0.5f);
     EXPECT_EQ(TakeJournal(), (Lines{"HomeView.OnEnter"}));
+    Engine().SetTimeScale(0.0f);  // a held game does not hold a view: it animates on real time
     Host().RunFor(0.45);
     EXPECT_TRUE(TakeJournal().empty());
-    Engine().SetTimeScale(0.0f);  // held game: the end call waits
-    Host().RunFor(1.0);
-    EXPECT_TRUE(TakeJournal().empty());
-    Engine().SetTimeScale(1.0f);
     Host().RunFor(0.1);
     EXPECT_EQ(TakeJournal(), (Lines{"HomeView.OnEnterAnimateEnd"}));
+    Engine().SetTimeScale(1.0f);
 
     // No "OnPause" or "OnResume" state: those end at once.
     UI::ContextManager::PushContext(Make<UIType::PauseView>(), true);

@@ -55,17 +55,19 @@ TEST_F(Toasts, AToastOfTwoSecondsStartsToFadeAboutTwoPointOneFiveSecondsLater) {
     EXPECT_EQ(Stack().GetCount(), 1) << "its context stays until the next toast";
 }
 
-TEST_F(Toasts, TheCountdownRunsInSceneTimeAndTheCompletedActionRunsOnceFaded) {
+TEST_F(Toasts, TheCountdownRunsOnRealTimeAndTheCompletedActionRunsOnceFaded) {
     int completed = 0;
     auto tip = std::make_shared<UI::TipContext>("LB_GAME_TIP", 1.0f);
     tip->completed = [&completed] { ++completed; };
     UI::ContextManager::Instance().Push(tip, false);
-    Engine().SetTimeScale(0.0f);  // held game: the toast waits too
-    Host().RunFor(3.0);
+    Engine().SetTimeScale(0.0f);  // a toast over a held game still goes
+    Host().RunFor(1.0);
     EXPECT_FALSE(Fading());
-    Engine().SetTimeScale(1.0f);
     Host().RunFor(1.8);
     EXPECT_EQ(completed, 1);
+    Host().RunFor(3.0);
+    EXPECT_EQ(completed, 1) << "once";
+    Engine().SetTimeScale(1.0f);
     EXPECT_NE(tip->content, "LB_GAME_TIP") << "the key was looked up";
 }
 
