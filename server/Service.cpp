@@ -1,6 +1,6 @@
 #include "server/Service.h"
 
-#include "backend/protocol/RequestRecords.h"
+#include "backend/protocol/OperationTable.h"
 #include "engine/core/Log.h"
 #include "server/Rules.h"
 
@@ -30,13 +30,130 @@ std::optional<T> ParseRequest(std::string_view plainJson, BadRequest& bad) {
     return record;
 }
 
-// Which operation a path names; "world/history" is decided by the record's type.
+// Which operation a path names: the first row of the operation table with that path. "world/history" is
+// shared, and the record's type says which of its two operations a request is (NamedBy below).
 std::optional<OPERATION> OperationOfPath(std::string_view path) {
     for (OPERATION op : ThirdInnerSdk::kAllOperations) {
-        if (op == OPERATION::BATTLE_HISTORY) continue;
         if (ThirdInnerSdk::OperationPath(op) == path) return op;
     }
     return std::nullopt;
+}
+
+// What each request record must satisfy before a rule runs: empty when it may go on, else what is wrong.
+std::string Refusal(const ThirdInnerSdk::PostUserInfo& r) {
+    if (r.uuid.empty() || !Fits(r.uuid, 128) || !Fits(r.macAddress, 128) || !Fits(r.advertisingId, 128) ||
+        !Fits(r.location, 16)) {
+        return "uuid must be 1 to 128 bytes, the other texts short";
+    }
+    return {};
+}
+std::string Refusal(const ThirdInnerSdk::PostRewardInfo& r) { return Fits(r.lang, 16) ? "" : "lang is too long"; }
+std::string Refusal(const ThirdInnerSdk::PostRedrawInfo& r) {
+    if (r.payNumber.empty() || r.name.empty() || !Fits(r.payNumber, 64) || !Fits(r.name, 64) ||
+        !Fits(r.phoneNumber, 32)) {
+        return "payNumber and name are required (at most 64 bytes), phoneNumber at most 32 bytes";
+    }
+    return {};
+}
+std::string Refusal(const ThirdInnerSdk::BasePostInfo&) { return {}; }
+std::string Refusal(const ThirdInnerSdk::PostBattleHistory& r) {
+    return r.type == 0 || r.type == 1 ? "" : "type must be 0 (own history) or 1 (revenge list)";
+}
+std::string Refusal(const ThirdInnerSdk::PostBattleStart& r) {
+    if ((r.type != kBattleFight && r.type != kBattleFightBack) || r.name.empty() || !Fits(r.name, 64) || r.credit < 0)
+        return "type must be 0 or 2, name 1 to 64 bytes, credit not negative";
+    return {};
+}
+
+// The operation a request is, when its path is shared: both battle lists come by "world/history".
+template <class Request>
+OPERATION NamedBy(OPERATION routed, const Request&) {
+    return routed;
+}
+OPERATION NamedBy(OPERATION, const ThirdInnerSdk::PostBattleHistory& r) {
+    return r.type == 1 ? OPERATION::REVENGE_INFOS : OPERATION::BATTLE_HISTORY;
+}
+
+// The rule behind each row of the operation table; `accountId` is the caller's account, which the account
+// start sets. A new row does not build until it has one here.
+template <OPERATION Op>
+HttpPackage Answer(RuleContext& ctx, const ThirdInnerSdk::RequestOf<Op>& request, int64_t& accountId) = delete;
+
+template <>
+HttpPackage Answer<OPERATION::START_USER_ACCOUNT>(RuleContext& ctx, const ThirdInnerSdk::PostUserInfo& request,
+                                                  int64_t& accountId) {
+    return StartUser(ctx, request, &accountId);
+}
+template <>
+HttpPackage Answer<OPERATION::QUERY_REWARD>(RuleContext& ctx, const ThirdInnerSdk::PostRewardInfo&,
+                                            int64_t& accountId) {
+    return QueryReward(ctx, accountId);
+}
+template <>
+HttpPackage Answer<OPERATION::PERFORM_REWARD>(RuleContext& ctx, const ThirdInnerSdk::PostRewardInfo&,
+                                              int64_t& accountId) {
+    return PerformReward(ctx, accountId);
+}
+template <>
+HttpPackage Answer<OPERATION::PERFORM_REDRAW>(RuleContext& ctx, const ThirdInnerSdk::PostRedrawInfo& request,
+                                              int64_t& accountId) {
+    return PerformRedraw(ctx, accountId, request);
+}
+template <>
+HttpPackage Answer<OPERATION::REDRAW_HISTORY>(RuleContext& ctx, const ThirdInnerSdk::PostRewardInfo&,
+                                              int64_t& accountId) {
+    return RedrawHistory(ctx, accountId);
+}
+template <>
+HttpPackage Answer<OPERATION::BATTLE_HEART>(RuleContext& ctx, const ThirdInnerSdk::BasePostInfo&,
+                                            int64_t& accountId) {
+    return BattleHeartbeat(ctx, accountId);
+}
+template <>
+HttpPackage Answer<OPERATION::BATTLE_INFOS>(RuleContext& ctx, const ThirdInnerSdk::BasePostInfo&,
+                                            int64_t& accountId) {
+    return BattleGroup(ctx, accountId);
+}
+// The two battle lists answer by the record's type, whichever of them the path was routed to.
+template <>
+HttpPackage Answer<OPERATION::REVENGE_INFOS>(RuleContext& ctx, const ThirdInnerSdk::PostBattleHistory& request,
+                                             int64_t& accountId) {
+    return BattleHistories(ctx, accountId, request.type == 1);
+}
+template <>
+HttpPackage Answer<OPERATION::BATTLE_HISTORY>(RuleContext& ctx, const ThirdInnerSdk::PostBattleHistory& request,
+                                              int64_t& accountId) {
+    return BattleHistories(ctx, accountId, request.type == 1);
+}
+template <>
+HttpPackage Answer<OPERATION::BATTLE_START>(RuleContext& ctx, const ThirdInnerSdk::PostBattleStart& request,
+                                            int64_t& accountId) {
+    return BattleStart(ctx, accountId, request);
+}
+
+// One request of a row: the caller's account from the token (every operation but the one that hands out
+// tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
+// the request turned out to be.
+template <class Row>
+HttpPackage Serve(RuleContext& ctx, OPERATION& op, std::string_view token, std::string_view plainJson,
+                  int64_t& accountId) {
+    if constexpr (Row::op != OPERATION::START_USER_ACCOUNT) {
+        std::optional<Account> account = FindAccountByToken(ctx.db, token);
+        if (!account) {
+            engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
+            return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
+        }
+        accountId = account->id;
+    }
+    BadRequest bad;
+    std::optional<typename Row::Request> request = ParseRequest<typename Row::Request>(plainJson, bad);
+    if (request) bad.detail = Refusal(*request);
+    if (!request || !bad.detail.empty()) {
+        engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
+        return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
+    }
+    op = NamedBy(op, *request);
+    return Answer<Row::op>(ctx, *request, accountId);
 }
 
 }  // namespace
@@ -78,86 +195,11 @@ Service::Outcome Service::Handle(std::string_view path, std::string_view token, 
 HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string_view plainJson, int64_t* accountId) {
     Storage::Lease db = storage_.Acquire();
     RuleContext ctx{storage_, *db, economy_, random_, clock_()};
-    BadRequest bad;
-    auto badRequest = [&] {
-        engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
-        return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
-    };
-
-    if (op == OPERATION::START_USER_ACCOUNT) {
-        auto request = ParseRequest<ThirdInnerSdk::PostUserInfo>(plainJson, bad);
-        if (!request) return badRequest();
-        if (request->uuid.empty() || !Fits(request->uuid, 128) || !Fits(request->macAddress, 128) ||
-            !Fits(request->advertisingId, 128) || !Fits(request->location, 16)) {
-            bad.detail = "uuid must be 1 to 128 bytes, the other texts short";
-            return badRequest();
-        }
-        return StartUser(ctx, *request, accountId);
-    }
-
-    std::optional<Account> account = FindAccountByToken(*db, token);
-    if (!account) {
-        engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
-        return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
-    }
-    *accountId = account->id;
-
-    switch (op) {
-        case OPERATION::QUERY_REWARD:
-        case OPERATION::PERFORM_REWARD:
-        case OPERATION::REDRAW_HISTORY: {
-            auto request = ParseRequest<ThirdInnerSdk::PostRewardInfo>(plainJson, bad);
-            if (!request) return badRequest();
-            if (!Fits(request->lang, 16)) {
-                bad.detail = "lang is too long";
-                return badRequest();
-            }
-            if (op == OPERATION::QUERY_REWARD) return QueryReward(ctx, account->id);
-            if (op == OPERATION::PERFORM_REWARD) return PerformReward(ctx, account->id);
-            return RedrawHistory(ctx, account->id);
-        }
-        case OPERATION::PERFORM_REDRAW: {
-            auto request = ParseRequest<ThirdInnerSdk::PostRedrawInfo>(plainJson, bad);
-            if (!request) return badRequest();
-            if (request->payNumber.empty() || request->name.empty() || !Fits(request->payNumber, 64) ||
-                !Fits(request->name, 64) || !Fits(request->phoneNumber, 32)) {
-                bad.detail = "payNumber and name are required (at most 64 bytes), phoneNumber at most 32 bytes";
-                return badRequest();
-            }
-            return PerformRedraw(ctx, account->id, *request);
-        }
-        case OPERATION::BATTLE_HEART:
-        case OPERATION::BATTLE_INFOS: {
-            auto request = ParseRequest<ThirdInnerSdk::BasePostInfo>(plainJson, bad);
-            if (!request) return badRequest();
-            return op == OPERATION::BATTLE_HEART ? BattleHeartbeat(ctx, account->id) : BattleGroup(ctx, account->id);
-        }
-        case OPERATION::REVENGE_INFOS:
-        case OPERATION::BATTLE_HISTORY: {
-            auto request = ParseRequest<ThirdInnerSdk::PostBattleHistory>(plainJson, bad);
-            if (!request) return badRequest();
-            if (request->type != 0 && request->type != 1) {
-                bad.detail = "type must be 0 (own history) or 1 (revenge list)";
-                return badRequest();
-            }
-            // Both lists share a path; the record's type says which one this is.
-            op = request->type == 1 ? OPERATION::REVENGE_INFOS : OPERATION::BATTLE_HISTORY;
-            return BattleHistories(ctx, account->id, request->type == 1);
-        }
-        case OPERATION::BATTLE_START: {
-            auto request = ParseRequest<ThirdInnerSdk::PostBattleStart>(plainJson, bad);
-            if (!request) return badRequest();
-            if ((request->type != kBattleFight && request->type != kBattleFightBack) || request->name.empty() ||
-                !Fits(request->name, 64) || request->credit < 0) {
-                bad.detail = "type must be 0 or 2, name 1 to 64 bytes, credit not negative";
-                return badRequest();
-            }
-            return BattleStart(ctx, account->id, *request);
-        }
-        case OPERATION::START_USER_ACCOUNT:
-            break;
-    }
-    return ErrorPackage(404, "no such operation");
+    HttpPackage answer = ErrorPackage(404, "no such operation");
+    ThirdInnerSdk::VisitOperation(op, [&](auto row) {
+        answer = Serve<decltype(row)>(ctx, op, token, plainJson, *accountId);
+    });
+    return answer;
 }
 
 }  // namespace refserver

@@ -2,14 +2,14 @@
 
 #include "analytics/AnalyticsTool.h"
 #include "backend/SecretMask.h"
+#include "backend/protocol/OperationTable.h"
 #include "backend/protocol/RecordJson.h"
-#include "backend/protocol/ReplyRecords.h"
 #include "engine/core/Log.h"
 #include "bus/Message.h"
 #include "util/GameUtil.h"
 
 #include <any>
-#include <vector>
+#include <type_traits>
 
 namespace ThirdInnerSdk {
 namespace {
@@ -27,18 +27,28 @@ void ParseAndSend(OPERATION op, const std::string& data) {
     if (std::optional<T> record = Parse<T>(op, data)) UI::Message::Send(op, std::any(std::move(*record)));
 }
 
-void OnStartUser(const std::string& data) {
+// A history reply (its record is HistoryInfos) may end a member without a value; see RepairHistoryText.
+template <class Row>
+constexpr bool kRepairsHistory = std::is_same_v<typename Row::Reply, HistoryInfos>;
+
+// The handler of every row: its reply record parsed and broadcast under the operation.
+template <OPERATION Op>
+void OnReply(const std::string& data) {
+    if constexpr (kRepairsHistory<OperationRow<Op>>)
+        ParseAndSend<ReplyOf<Op>>(Op, VeskoHandler::RepairHistoryText(data));
+    else
+        ParseAndSend<ReplyOf<Op>>(Op, data);
+}
+
+// The account start also reports a reply that brings no token.
+template <>
+void OnReply<OPERATION::START_USER_ACCOUNT>(const std::string& data) {
     constexpr OPERATION op = OPERATION::START_USER_ACCOUNT;
     std::optional<UserAccountSettings> account = Parse<UserAccountSettings>(op, data);
     if (!account) return;
     if (account->token.empty())
         AnalyticsTool::inst().EventBuild("RED_START_USER_TOKEN_ISNULL", {"data", MaskSecrets(op, data)});
     UI::Message::Send(op, std::any(std::move(*account)));
-}
-
-template <OPERATION Op>
-void OnHistory(const std::string& data) {
-    ParseAndSend<HistoryInfos>(Op, VeskoHandler::RepairHistoryText(data));
 }
 
 }  // namespace
@@ -51,33 +61,14 @@ std::string VeskoHandler::RepairHistoryText(std::string text) {
     return text;
 }
 
-bool VeskoHandler::IsHistory(OPERATION op) { return op == OPERATION::REVENGE_INFOS || op == OPERATION::BATTLE_HISTORY; }
+bool VeskoHandler::IsHistory(OPERATION op) {
+    bool history = false;
+    VisitOperation(op, [&](auto row) { history = kRepairsHistory<decltype(row)>; });
+    return history;
+}
 
 void VeskoHandler::RegisterMsg(ReplyHandlerTable& table) {
-    table[OPERATION::START_USER_ACCOUNT] = &OnStartUser;
-    table[OPERATION::QUERY_REWARD] = [](const std::string& data) {
-        ParseAndSend<BaseResponseInfo>(OPERATION::QUERY_REWARD, data);
-    };
-    table[OPERATION::PERFORM_REWARD] = [](const std::string& data) {
-        ParseAndSend<BaseResponseInfo>(OPERATION::PERFORM_REWARD, data);
-    };
-    table[OPERATION::PERFORM_REDRAW] = [](const std::string& data) {
-        ParseAndSend<BaseResponseInfo>(OPERATION::PERFORM_REDRAW, data);
-    };
-    table[OPERATION::REDRAW_HISTORY] = [](const std::string& data) {
-        ParseAndSend<std::vector<RedrawHistoryData>>(OPERATION::REDRAW_HISTORY, data);
-    };
-    table[OPERATION::BATTLE_HEART] = [](const std::string& data) {
-        ParseAndSend<BattleHeart>(OPERATION::BATTLE_HEART, data);
-    };
-    table[OPERATION::BATTLE_INFOS] = [](const std::string& data) {
-        ParseAndSend<BattleInfos>(OPERATION::BATTLE_INFOS, data);
-    };
-    table[OPERATION::REVENGE_INFOS] = &OnHistory<OPERATION::REVENGE_INFOS>;
-    table[OPERATION::BATTLE_HISTORY] = &OnHistory<OPERATION::BATTLE_HISTORY>;
-    table[OPERATION::BATTLE_START] = [](const std::string& data) {
-        ParseAndSend<BattleResult>(OPERATION::BATTLE_START, data);
-    };
+    ForEachOperation([&](auto row) { table[decltype(row)::op] = &OnReply<decltype(row)::op>; });
 }
 
 }  // namespace ThirdInnerSdk

@@ -1,6 +1,7 @@
 #pragma once
-// The reply parsers: one per operation, each turns the data member of a success reply into its record and
-// broadcasts it on the message bus under the operation. Data that does not parse is logged and not broadcast.
+// The reply parsers: one per row of the operation table (OperationTable.h), each turns the data member of a
+// success reply into the row's reply record and broadcasts it on the message bus under the operation. Data that
+// does not parse is logged and not broadcast.
 
 #include "backend/protocol/Operation.h"
 
@@ -16,12 +17,13 @@ using ReplyHandlerTable = std::map<OPERATION, ReplyHandler>;
 
 class VeskoHandler {
 public:
-    // Puts the handler of every one of the ten operations into `table`.
+    // Puts the handler of every operation of the table into `table`.
     void RegisterMsg(ReplyHandlerTable& table);
 
     // A history reply may end a member without a value (`"list":}`): every ":}" becomes ":[]}".
     static std::string RepairHistoryText(std::string text);
-    // True for the two operations whose replies get that repair (REVENGE_INFOS, BATTLE_HISTORY).
+    // True for the operations whose replies get that repair: those answering HistoryInfos (REVENGE_INFOS,
+    // BATTLE_HISTORY).
     static bool IsHistory(OPERATION op);
 };
 

@@ -9,17 +9,10 @@ struct OperationEntry {
     std::string_view path;
 };
 
-constexpr std::array<OperationEntry, 10> kTable = {{
-    {OPERATION::START_USER_ACCOUNT, "START_USER_ACCOUNT", "user/start"},
-    {OPERATION::QUERY_REWARD, "QUERY_REWARD", "award/wheel"},
-    {OPERATION::PERFORM_REWARD, "PERFORM_REWARD", "credit/wheel"},
-    {OPERATION::PERFORM_REDRAW, "PERFORM_REDRAW", "user/redraw"},
-    {OPERATION::REDRAW_HISTORY, "REDRAW_HISTORY", "user/history"},
-    {OPERATION::BATTLE_HEART, "BATTLE_HEART", "world/heart"},
-    {OPERATION::BATTLE_INFOS, "BATTLE_INFOS", "world/user"},
-    {OPERATION::REVENGE_INFOS, "REVENGE_INFOS", "world/history"},
-    {OPERATION::BATTLE_HISTORY, "BATTLE_HISTORY", "world/history"},
-    {OPERATION::BATTLE_START, "BATTLE_START", "world/add"},
+constexpr std::array<OperationEntry, kAllOperations.size()> kTable = {{
+#define VANTLE_OPERATION_ENTRY(name, path, request, reply) {OPERATION::name, #name, path},
+    VANTLE_BACKEND_OPERATIONS(VANTLE_OPERATION_ENTRY)
+#undef VANTLE_OPERATION_ENTRY
 }};
 
 const OperationEntry* Find(OPERATION op) {
