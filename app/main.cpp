@@ -1,6 +1,7 @@
 // Vantle Puzzle: reads the command line, opens the portrait window (or runs headless) and runs the game loop.
 #include "app/BackendOptions.h"
 #include "app/CommandLine.h"
+#include "app/DesktopWindow.h"
 #include "app/Dump.h"
 #include "app/Script.h"
 #include "config/GameData.h"
@@ -18,6 +19,7 @@
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
+#include "engine/resources/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/demo/EngineDemo.h"
@@ -39,6 +41,7 @@ constexpr const char* kProgram = "vantle-puzzle";
 constexpr const char* kDemoScene = "EngineDemo";
 constexpr SDL_Color kCanvasColor{250, 236, 210, 255};   // the warm page the game is drawn on
 constexpr engine::Color kLetterboxColor{0.15f, 0.12f, 0.10f, 1.0f};
+constexpr const char* kWindowIcon = "Textures/brick_11.png";  // the number every game aims for
 
 // The log of this run goes to the data folder; the previous run's is kept beside it.
 void OpenLogFile() {
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.GetEngine().AddRenderHook(DrawCanvas);
+    desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);
     RegisterGameComponents();
     if (line.demo) {
         OpenDemo(host.GetEngine());

@@ -4,6 +4,7 @@
 #include "engine/core/Paths.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +261,33 @@ void Host::EndRender() {
 }
 
 // ---- Loops -----------------------------------------------------------------------------------------------------
+
+bool Host::SetFullscreen(bool fullscreen) {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("cannot change the window to ") + (fullscreen ? "full screen" : "a window") + ": " +
+                     SDL_GetError());
+        return false;
+    }
+    engine_->KeepAnimating();  // the letterbox changes: draw again
+    return true;
+}
+
+bool Host::IsFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool Host::SetWindowIcon(const std::filesystem::path& png) {
+    if (!window_) return false;
+    SDL_Surface* icon = IMG_Load(png.c_str());
+    if (!icon) {
+        Log::Warning("cannot read the window icon " + png.string() + ": " + IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
 
 void Host::Step() {
     if (options_.headless && options_.realPace) {

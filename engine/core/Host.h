@@ -74,6 +74,13 @@ public:
     void RunFrames(int count);
     // Enough frames of options.fixedDelta to cover `seconds`; stops early once the engine is quitting.
     void RunFor(double seconds);
+    // The window fills the screen it is on (true) or goes back to its size (false); false when there is no window
+    // or the system refused (logged).
+    bool SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
+    // The window's icon from a PNG file; false (logged) when there is no window or the picture cannot be read.
+    bool SetWindowIcon(const std::filesystem::path& png);
+
     // The main loop: until the engine quits (SDL_QUIT, Engine::BeginQuit) or options.quitAfter has passed.
     // Headless it steps options.fixedDelta as fast as it can; windowed it steps real time. Returns the exit status.
     int Run();

@@ -8,6 +8,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -28,16 +31,31 @@ SDL_Surface* ReadRendererPixels(SDL_Renderer* renderer) {
         Log::Error("screenshot: the renderer has no output");
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
+    // SDL rounds the scaled viewport its own way: read into a buffer as large as the whole output, so a pixel
+    // more than this reckoning can never write past it, then keep the viewport's part.
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) {
         Log::Error(std::string("screenshot: ") + SDL_GetError());
         return nullptr;
     }
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, std::max(outputWidth, width), std::max(outputHeight, height),
+                                                        32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = whole ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!surface) {
+        Log::Error(std::string("screenshot: ") + SDL_GetError());
+        SDL_FreeSurface(whole);
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch) != 0) {
         Log::Error(std::string("screenshot: cannot read the pixels: ") + SDL_GetError());
+        SDL_FreeSurface(whole);
         SDL_FreeSurface(surface);
         return nullptr;
     }
+    for (int row = 0; row < height; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch,
+                    static_cast<const std::uint8_t*>(whole->pixels) + row * whole->pitch, static_cast<std::size_t>(width) * 4);
+    SDL_FreeSurface(whole);
     return surface;
 }
 

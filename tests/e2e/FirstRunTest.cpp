@@ -162,3 +162,26 @@ TEST(FirstRun, SkippingTheGuideStillStartsTheTutorial) {
 }
 
 }  // namespace
+
+// F11 (and Alt+Enter) puts the window to full screen and back, and the next start remembers the choice.
+TEST(DesktopWindow, FullScreenOnF11IsRememberedForTheNextStart) {
+    testsupport::TempDir dir;
+    const e2e::GameMachine machine(dir.Path());
+    const auto start = [&](const std::string& name, const std::string& keys) {
+        const std::filesystem::path script = machine.At(name + ".txt");
+        testsupport::WriteFileText(script, "wait 1\n" + keys + "wait 0.5\n" + machine.ShotLine(name + ".png"));
+        return machine.Start(name, {"--script", script.string(), "--lang", "ENGLISH"});
+    };
+    ASSERT_EQ(start("window", "").status, 0);
+    e2e::ExpectScreenshot(machine.At("window.png"), 540, 960);
+    ASSERT_EQ(start("full", "key F11\n").status, 0);
+    EXPECT_EQ(e2e::StoredSystemInt(machine, "Fullscreen"), 1);
+    ASSERT_EQ(start("again", "").status, 0);
+    const auto size = [&](const std::string& png) { return e2e::PictureSize(machine.At(png)); };
+    EXPECT_NE(size("again.png"), size("window.png")) << "the next start opened full screen";
+    EXPECT_EQ(size("again.png"), size("full.png"));
+    ASSERT_EQ(start("back", "key F11\n").status, 0);
+    EXPECT_EQ(e2e::StoredSystemInt(machine, "Fullscreen"), 0);
+    ASSERT_EQ(start("windowed", "").status, 0);
+    EXPECT_EQ(size("windowed.png"), size("window.png")) << "and a window again after that";
+}

@@ -177,6 +177,11 @@ void ExpectScreenshot(const fs::path& png, int width, int height) {
     EXPECT_FALSE(error) << "cannot keep " << png << " as " << kept << ": " << error.message();
 }
 
+std::pair<int, int> PictureSize(const fs::path& png) {
+    Surface loaded(IMG_Load(png.c_str()));
+    return loaded ? std::pair<int, int>{loaded->w, loaded->h} : std::pair<int, int>{0, 0};
+}
+
 std::string BrokenResourceLines(const std::string& log) {
     static const char* const kSigns[] = {
         "unknown component type", "cannot be created from a template", "no node at", "has no property",

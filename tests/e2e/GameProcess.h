@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -66,6 +67,8 @@ std::string Until(const std::string& name, double seconds = 10.0);
 // page. Copies it into the folder of pictures beside the test program (e2e-screenshots/<shot file name>) for
 // people to look at.
 void ExpectScreenshot(const std::filesystem::path& png, int width = 1080, int height = 1920);
+// The width and height of a PNG the game wrote; (0, 0) when it cannot be read.
+std::pair<int, int> PictureSize(const std::filesystem::path& png);
 
 // Log lines that say a template or a resource of the game is broken (unknown components, missing nodes,
 // pictures or files), one per line; "" when there are none.
