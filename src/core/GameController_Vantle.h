@@ -127,12 +127,6 @@ public:
     void SetMask(NumberedBrick* brick, bool on);
     void CompleteGuide();
 
-    // A grid view of the board for the searches: grid(x, y) is the brick there or null.
-    struct Grid {
-        const GameController_Vantle* controller;
-        NumberedBrick* operator()(int x, int y) const { return controller->Get(x, y); }
-    };
-    Grid GetGrid() const { return Grid{this}; }
     // The same-number area of the brick at `cell` (just [cell] for an empty cell).
     std::vector<engine::Vector2Int> GetSameNumberArea(engine::Vector2Int cell) const;
 
