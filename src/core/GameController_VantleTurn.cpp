@@ -153,6 +153,7 @@ void GameController_Vantle::ClearSelection() {
 }
 
 // ---- the turn of a merging tap ----
+// TurnFlow: merge, refill, test. MergeFlow: slide, raise and score, merging animation, the 11, fall.
 
 core::Flow GameController_Vantle::TurnFlow(engine::Vector2Int cell) {
     core::Step merged(this, [&](core::Resume next) { Merge(cell, next); });
@@ -202,6 +203,7 @@ core::Flow GameController_Vantle::MergeFlow(engine::Vector2Int cell, Action done
     onUpdateState.Invoke();
     co_await animated;
 
+    // The 11 may wait for the celebration's answer; a restart there ends this turn.
     core::Step checked(this, [&](core::Resume next) { CheckMergeBrick11(next); });
     co_await checked;
     core::Step fallen(this, [&](core::Resume next) {
