@@ -2,6 +2,8 @@
 // The board's cells as plain numbers: which cells neighbour which, where a cell sits in a layout array,
 // and the fixed tutorial board. Cells are (x, y): x the column from the left, y the row from the bottom.
 
+#include "core/rules/PuzzleRules.h"
+
 #include "engine/core/Math.h"
 
 #include <array>
@@ -33,3 +35,7 @@ constexpr int GetLayoutIndex(engine::Vector2Int cell, int rows) { return cell.x 
 
 // The cell of entry `index` of a layout array of a board with `rows` rows (rows > 0).
 constexpr engine::Vector2Int GetLayoutCell(int index, int rows) { return {index / rows, index % rows}; }
+
+// The same cell for the rules and for the engine.
+constexpr rules::Cell ToRulesCell(engine::Vector2Int cell) { return {cell.x, cell.y}; }
+constexpr engine::Vector2Int ToBoardCell(rules::Cell cell) { return {cell.x, cell.y}; }

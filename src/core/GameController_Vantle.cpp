@@ -2,7 +2,7 @@
 #include "core/GameController_Vantle.h"
 #include "core/CoreComponents.h"
 
-#include "core/WaveAlgorithm.h"
+#include "core/BoardGeometry.h"
 
 #include "lang/LocalizedText.h"
 
@@ -114,12 +114,21 @@ bool GameController_Vantle::LoadGame(std::span<const int> numbers) {
     return true;
 }
 
+rules::Board GameController_Vantle::BoardNumbers() const {
+    rules::Board board(bricksCount.x, bricksCount.y);
+    for (int x = 0; x < bricksCount.x; ++x) {
+        for (int y = 0; y < bricksCount.y; ++y) {
+            if (const NumberedBrick* brick = Get(x, y)) board.Put({x, y}, brick->number);
+        }
+    }
+    return board;
+}
+
 std::vector<engine::Vector2Int> GameController_Vantle::GetSameNumberArea(engine::Vector2Int cell) const {
-    const NumberedBrick* start = Get(cell);
-    const int number = start ? start->number : 0;
-    return WaveAlgorithm::GetArea(
-        GetGrid(), cell, [this](engine::Vector2Int c) { return GetAdjacentCoords(c); },
-        [start, number](const NumberedBrick* brick) { return start && brick && brick->number == number; });
+    std::vector<engine::Vector2Int> area;
+    for (const rules::Cell member : rules::SameNumberArea(BoardNumbers(), ToRulesCell(cell)))
+        area.push_back(ToBoardCell(member));
+    return area;
 }
 
 void GameController_Vantle::MathcForEach(const NumberedBrick* target,

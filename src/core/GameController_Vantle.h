@@ -9,9 +9,15 @@
 // are accepted and overlapping turns keep the board consistent. The board is `field`, addressed [x, y]; a brick
 // that slides into a merge or vanishes as an 11 is off the board at once, although it stays visible until
 // its animation ends. Main thread only.
+//
+// Every rule (which group, what a merge makes, where bricks fall, the new numbers, the end of a game, the 11)
+// is asked of core/rules on the board's numbers; this class animates the answers. A turn and the tutorial's
+// timed texts are flows (core/Flow.h): read top to bottom, each going on inside the callback that ends a step.
 
 #include "core/BaseGameController.h"
+#include "core/Flow.h"
 #include "core/NumberedBrick.h"
+#include "core/rules/PuzzleRules.h"
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -121,12 +127,6 @@ public:
     void SetMask(NumberedBrick* brick, bool on);
     void CompleteGuide();
 
-    // A grid view of the board for the searches: grid(x, y) is the brick there or null.
-    struct Grid {
-        const GameController_Vantle* controller;
-        NumberedBrick* operator()(int x, int y) const { return controller->Get(x, y); }
-    };
-    Grid GetGrid() const { return Grid{this}; }
     // The same-number area of the brick at `cell` (just [cell] for an empty cell).
     std::vector<engine::Vector2Int> GetSameNumberArea(engine::Vector2Int cell) const;
 
@@ -134,12 +134,29 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The first 11 of a game: the celebration dialog (restart, or go on after removing the 11).
-    void OpenMerge11Celebration(engine::Handle<NumberedBrick> brick, Action done);
-    // The merge completion, once the slide has ended: raise, sound, effects, combo, score, then the chain.
-    void CompleteMerge(engine::Handle<NumberedBrick> target, int groupSize, Action done);
-    // The turn end of a tap's merge: refill, then the end-of-game test.
-    void EndTurn();
+    // The board's numbers as the rules see them.
+    rules::Board BoardNumbers() const;
+    // The game's seeded generator, for the rules.
+    rules::Random RandomSource();
+
+    // ---- flows (core/Flow.h) ----
+    // A tap's merge: the merge, the refill, the end-of-game test.
+    core::Flow TurnFlow(engine::Vector2Int cell);
+    // One merge: slide, raise and score, the 11 check, the fall; `done` after the fall.
+    core::Flow MergeFlow(engine::Vector2Int cell, Action done);
+    // The stepwise slide of AnimateMerge.
+    core::Flow SlideFlow(std::shared_ptr<std::vector<BrickPath>> paths, Action done);
+    // The 11 check of CheckMergeBrick11.
+    core::Flow ElevenFlow(Action done);
+    // The tutorial's timed texts: the tap hint (then the hand again, while forced, when `handAgain`), the way
+    // to the second group, the four closing texts and the end of the tutorial.
+    core::Flow TapHintFlow(bool handAgain);
+    core::Flow SecondGroupFlow();
+    core::Flow ClosingTextsFlow();
+
+    // The first 11 of a game: the celebration dialog. Confirming restarts the game; the other choice calls
+    // `goOn`.
+    void OpenMerge11Celebration(Action goOn);
     void ClearSelection();
     static engine::Routine GrayRoutine(GameController_Vantle* self, Action done);
     void CompletePendingGuideText();

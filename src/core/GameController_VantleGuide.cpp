@@ -21,6 +21,7 @@ constexpr engine::Vector2Int kSecondGuideCell{0, 2};  // the 2s the first merge 
 constexpr float kTapHintSeconds = 0.5f;
 constexpr float kMergedHintSeconds = 1.5f;
 constexpr float kClosingTextSeconds = 0.8f;
+constexpr const char* kClosingTexts[] = {"LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"};
 
 }  // namespace
 
@@ -31,7 +32,6 @@ bool GameController_Vantle::CheckGuide(NumberedBrick* brick) {
         if (std::find(area.begin(), area.end(), brick->pos) == area.end()) return false;
     }
 
-    const auto self = engine::HandleOf(this);
     switch (guideStep) {
         case 0:  // the game starts
             isForceGuide = true;
@@ -40,57 +40,56 @@ bool GameController_Vantle::CheckGuide(NumberedBrick* brick) {
             SetHand(true, guidePos);
             break;
         case 1:  // the first tap on the 1s selects them
-            SetGuideText("LB_GUIDE_3", kTapHintSeconds, [self] {
-                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_4", 0.0f, nullptr);
-            });
+            TapHintFlow(false);
             break;
         case 2:  // the second tap merges them
             CompletePendingGuideText();
             SetHand(false, guidePos);
             SetMask(nullptr, true);
-            SetGuideText("LB_GUIDE_5", kMergedHintSeconds, [self] {
-                GameController_Vantle* c = self.Get();
-                if (!c) return;
-                c->SetGuideText("LB_GUIDE_6", 0.0f, nullptr);
-                c->guidePos = kSecondGuideCell;
-                c->SetHand(true, c->guidePos);
-            });
+            SecondGroupFlow();
             break;
         case 3:  // a tap on the 2s selects them
             CompletePendingGuideText();
             SetHand(false, guidePos);
-            SetGuideText("LB_GUIDE_3", kTapHintSeconds, [self] {
-                GameController_Vantle* c = self.Get();
-                if (!c) return;
-                c->SetGuideText("LB_GUIDE_4", 0.0f, nullptr);
-                if (c->isForceGuide) c->SetHand(true, c->guidePos);
-            });
+            TapHintFlow(true);
             break;
-        case 4: {  // the second tap merges them: the board is the player's now
+        case 4:  // the second tap merges them: the board is the player's now
             CompletePendingGuideText();
             SetHand(false, guidePos);
             SetMask(nullptr, false);
             isForceGuide = false;
-            const auto last = [self] {
-                if (GameController_Vantle* c = self.Get()) c->CompleteGuide();
-            };
-            const auto third = [self, last] {
-                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_10", kClosingTextSeconds, last);
-            };
-            const auto second = [self, third] {
-                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_9", kClosingTextSeconds, third);
-            };
-            const auto first = [self, second] {
-                if (GameController_Vantle* c = self.Get()) c->SetGuideText("LB_GUIDE_8", kClosingTextSeconds, second);
-            };
-            SetGuideText("LB_GUIDE_7", kClosingTextSeconds, first);
+            ClosingTextsFlow();
             break;
-        }
         default:
             break;
     }
     ++guideStep;
     return true;
+}
+
+// A timed text that is cut short (the next tap completes it) goes on at once, inside that tap.
+
+core::Flow GameController_Vantle::TapHintFlow(bool handAgain) {
+    core::Step hinted(this, [&](core::Resume next) { SetGuideText("LB_GUIDE_3", kTapHintSeconds, next); });
+    co_await hinted;
+    SetGuideText("LB_GUIDE_4", 0.0f, nullptr);
+    if (handAgain && isForceGuide) SetHand(true, guidePos);
+}
+
+core::Flow GameController_Vantle::SecondGroupFlow() {
+    core::Step merged(this, [&](core::Resume next) { SetGuideText("LB_GUIDE_5", kMergedHintSeconds, next); });
+    co_await merged;
+    SetGuideText("LB_GUIDE_6", 0.0f, nullptr);
+    guidePos = kSecondGuideCell;
+    SetHand(true, guidePos);
+}
+
+core::Flow GameController_Vantle::ClosingTextsFlow() {
+    for (const char* key : kClosingTexts) {
+        core::Step shown(this, [&](core::Resume next) { SetGuideText(key, kClosingTextSeconds, next); });
+        co_await shown;
+    }
+    CompleteGuide();
 }
 
 void GameController_Vantle::SetGuideText(const std::string& key, float duration, Action callback) {

@@ -2,7 +2,6 @@
 #include "core/GameController_Vantle.h"
 
 #include "core/BoardGeometry.h"
-#include "core/WaveAlgorithm.h"
 
 #include "analytics/ShakeUtils.h"
 #include "config/GameData.h"
@@ -28,6 +27,7 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,7 +40,6 @@ constexpr float kStartDropHeight = 2000.0f;
 constexpr float kTriggerRedDelay = 0.1f;
 constexpr float kBrick11Vanish = 0.5f;
 constexpr float kAutoClickDelay = 0.3f;
-constexpr int kMergedNumber = 11;
 constexpr const char* kComboIds[] = {"Combo1", "Combo2", "Combo3", "Combo4", "Combo5"};
 
 engine::Vector2 CellPoint(engine::Vector2Int cell) { return {static_cast<float>(cell.x), static_cast<float>(cell.y)}; }
@@ -81,10 +80,11 @@ void GameController_Vantle::StartGame() {
 }
 
 void GameController_Vantle::SpawnStartingBricks() {
+    const rules::Board dealt = rules::StartingBoard(bricksCount.x, bricksCount.y, RandomSource());
     float delay = kStartDropDelay;
     for (int x = 0; x < bricksCount.x; ++x) {
         for (int y = 0; y < bricksCount.y; ++y) {
-            NumberedBrick* brick = Spawn({x, y}, GetRandomNumber());
+            NumberedBrick* brick = Spawn({x, y}, dealt.At({x, y}));
             if (!brick) continue;
             engine::RectTransform& rect = brick->Transform();
             const engine::Vector2 target = rect.anchoredPosition;
@@ -96,13 +96,10 @@ void GameController_Vantle::SpawnStartingBricks() {
     TryAutoClick();
 }
 
-int GameController_Vantle::GetRandomNumber() {
-    int highest = 0;
-    ForEach([&highest](NumberedBrick* brick) {
-        if (brick) highest = std::max(highest, brick->number);
-    });
-    highest = std::clamp(highest, 4, 6);
-    return GetEngine().GetRandom().Range(1, highest);
+int GameController_Vantle::GetRandomNumber() { return rules::NextNumber(BoardNumbers(), RandomSource()); }
+
+rules::Random GameController_Vantle::RandomSource() {
+    return [&random = GetEngine().GetRandom()](int min, int maxExclusive) { return random.Range(min, maxExclusive); };
 }
 
 // ---- a tap ----
@@ -127,9 +124,7 @@ void GameController_Vantle::OnClick(Brick* brick) {
         const bool merge = inSelection && current && tapped->number == current->number;
         ClearSelection();
         if (merge) {
-            Merge(GetV2Int(tapped), [self = engine::HandleOf(this)] {
-                if (GameController_Vantle* controller = self.Get()) controller->EndTurn();
-            });
+            TurnFlow(GetV2Int(tapped));
             return;
         }
     }
@@ -157,132 +152,130 @@ void GameController_Vantle::ClearSelection() {
     selectBricks.clear();
 }
 
-// ---- merging one group ----
+// ---- the turn of a merging tap ----
+// TurnFlow: merge, refill, test. MergeFlow: slide, raise and score, merging animation, the 11, fall.
 
-void GameController_Vantle::Merge(engine::Vector2Int cell, Action done) {
-    NumberedBrick* target = IsInside(cell) ? Get(cell) : nullptr;
-    const std::vector<engine::Vector2Int> area =
-        target ? GetSameNumberArea(cell) : std::vector<engine::Vector2Int>{};
-    if (area.size() < 2) {
+core::Flow GameController_Vantle::TurnFlow(engine::Vector2Int cell) {
+    core::Step merged(this, [&](core::Resume next) { Merge(cell, next); });
+    co_await merged;
+    core::Step refilled(this, [&](core::Resume next) { SpawnNewBricks(next); });
+    co_await refilled;
+    CheckGameOver();
+}
+
+void GameController_Vantle::Merge(engine::Vector2Int cell, Action done) { MergeFlow(cell, std::move(done)); }
+
+core::Flow GameController_Vantle::MergeFlow(engine::Vector2Int cell, Action done) {
+    const std::optional<rules::Merge> merge =
+        IsInside(cell) ? rules::PlanMerge(BoardNumbers(), ToRulesCell(cell)) : std::nullopt;
+    if (!merge) {
         if (done) done();
-        return;
+        co_return;
     }
-    const int number = target->number;
-    const auto adjacent = [this](engine::Vector2Int c) { return GetAdjacentCoords(c); };
-    const auto holdsNumber = [number](const NumberedBrick* brick) { return brick && brick->number == number; };
 
-    // Every path is found on the board as it is before any cell empties.
+    // The group's other bricks leave the board at once and slide into the target.
+    const engine::Handle<NumberedBrick> target = engine::HandleOf(Get(cell));
     auto paths = std::make_shared<std::vector<BrickPath>>();
-    for (std::size_t i = 1; i < area.size(); ++i) {
-        std::vector<engine::Vector2Int> path = WaveAlgorithm::GetPath(GetGrid(), area[i], cell, adjacent, holdsNumber);
-        if (!path.empty()) path.erase(path.begin());
-        paths->push_back({engine::HandleOf(Get(area[i])), std::move(path)});
+    for (const rules::Slide& slide : merge->slides) {
+        BrickPath path{engine::HandleOf(Get(ToBoardCell(slide.from))), {}};
+        for (const rules::Cell step : slide.steps) path.path.push_back(ToBoardCell(step));
+        paths->push_back(std::move(path));
     }
-    for (std::size_t i = 1; i < area.size(); ++i) Set(area[i], nullptr);
+    for (const rules::Slide& slide : merge->slides) Set(ToBoardCell(slide.from), nullptr);
+    core::Step slid(this, [&](core::Resume next) { AnimateMerge(paths, next); });
+    co_await slid;
 
-    const int groupSize = static_cast<int>(paths->size()) + 1;
-    AnimateMerge(paths, [self = engine::HandleOf(this), target = engine::HandleOf(target), groupSize,
-                         done = std::move(done)] {
-        if (GameController_Vantle* controller = self.Get()) controller->CompleteMerge(target, groupSize, done);
+    // The board was cleared under the slide, or the target itself slid into a later merge meanwhile.
+    NumberedBrick* raised = target.Get();
+    if (!raised || raised->IsBeingDestroyed()) co_return;
+    PlaySound(corvan::eAudioId::merge);
+    const int number = rules::MergedNumber(raised->number);
+    raised->SetNumber(number);
+    raised->SetColorIndex(GetColorIndex(number));
+    raised->GetNode().SetAsLastSibling();
+    if (ShakeUtils* shake = ShakeUtils::GetSingleton()) shake->ShakeSuccess();
+    if (EffectManager* effects = EffectManager::Instance()) effects->PlayEffect(WorldPoint(*raised), number - 1);
+    Timer::Register(kTriggerRedDelay, [] { UI::Message::Send(UI::MsgType::ON_TRIGGER_RED); });
+    ComboAction(merge->GroupSize());
+    core::Step animated(this, [&](core::Resume next) { raised->DoMergingAnimation(next); });
+    // The merge scores the number it makes, whatever the group's size; the score shows at once.
+    CurrentGame::SetCurScore(CurrentGame::CurScore() + number);
+    onUpdateState.Invoke();
+    co_await animated;
+
+    // The 11 may wait for the celebration's answer; a restart there ends this turn.
+    core::Step checked(this, [&](core::Resume next) { CheckMergeBrick11(next); });
+    co_await checked;
+    core::Step fallen(this, [&](core::Resume next) {
+        Normalize([next](const std::vector<engine::Vector2Int>&) { next(); });
     });
+    co_await fallen;
+    if (done) done();
 }
 
 void GameController_Vantle::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> paths, Action done) {
-    std::stable_sort(paths->begin(), paths->end(),
-                     [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
-    if (paths->empty() || paths->front().path.empty()) {
-        for (const BrickPath& slid : *paths) {
-            if (NumberedBrick* brick = slid.brick.Get()) engine::Destroy(&brick->GetNode());
-        }
-        if (done) done();
-        return;
-    }
-    // The farthest bricks step first; nearer ones wait until they are as close, so all arrive together.
-    const std::size_t longest = paths->front().path.size();
-    auto moving = std::make_shared<int>(0);
-    std::vector<std::pair<NumberedBrick*, engine::Vector2>> steps;
-    for (BrickPath& slide : *paths) {
-        if (slide.path.size() != longest) break;
-        const engine::Vector2Int next = slide.path.front();
-        slide.path.erase(slide.path.begin());
-        if (NumberedBrick* brick = slide.brick.Get()) steps.emplace_back(brick, GetBrickPosition(CellPoint(next)));
-    }
-    *moving = static_cast<int>(steps.size());
-    const auto stepped = [self = engine::HandleOf(this), paths, moving, done] {
-        if (--*moving > 0) return;
-        if (GameController_Vantle* controller = self.Get()) controller->AnimateMerge(paths, done);
-    };
-    if (steps.empty()) {
-        AnimateMerge(paths, done);
-        return;
-    }
-    for (auto& [brick, position] : steps) brick->DoLocalMove(position, stepped);
+    SlideFlow(std::move(paths), std::move(done));
 }
 
-void GameController_Vantle::CompleteMerge(engine::Handle<NumberedBrick> targetHandle, int groupSize, Action done) {
-    NumberedBrick* target = targetHandle.Get();
-    // The board was cleared under the slide, or the target itself slid into a later merge meanwhile.
-    if (!target || target->IsBeingDestroyed()) return;
-
-    PlaySound(corvan::eAudioId::merge);
-    const int number = target->number + 1;
-    target->SetNumber(number);
-    target->SetColorIndex(number - 1);
-    target->GetNode().SetAsLastSibling();
-    if (ShakeUtils* shake = ShakeUtils::GetSingleton()) shake->ShakeSuccess();
-    if (EffectManager* effects = EffectManager::Instance()) effects->PlayEffect(WorldPoint(*target), number - 1);
-    Timer::Register(kTriggerRedDelay, [] { UI::Message::Send(UI::MsgType::ON_TRIGGER_RED); });
-    ComboAction(groupSize);
-    target->DoMergingAnimation([self = engine::HandleOf(this), done = std::move(done)] {
-        GameController_Vantle* controller = self.Get();
-        if (!controller) return;
-        controller->CheckMergeBrick11([self, done] {
-            GameController_Vantle* again = self.Get();
-            if (!again) return;
-            again->Normalize([done](const std::vector<engine::Vector2Int>&) {
-                if (done) done();
-            });
+core::Flow GameController_Vantle::SlideFlow(std::shared_ptr<std::vector<BrickPath>> paths, Action done) {
+    for (;;) {
+        std::stable_sort(paths->begin(), paths->end(),
+                         [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
+        if (paths->empty() || paths->front().path.empty()) break;
+        // The farthest bricks step first; nearer ones wait until they are as close, so all arrive together.
+        const std::size_t longest = paths->front().path.size();
+        std::vector<std::pair<NumberedBrick*, engine::Vector2>> steps;
+        for (BrickPath& slide : *paths) {
+            if (slide.path.size() != longest) break;
+            const engine::Vector2Int next = slide.path.front();
+            slide.path.erase(slide.path.begin());
+            if (NumberedBrick* brick = slide.brick.Get()) steps.emplace_back(brick, GetBrickPosition(CellPoint(next)));
+        }
+        if (steps.empty()) continue;
+        core::Step stepped(this, [&](core::Resume next) {
+            auto moving = std::make_shared<int>(static_cast<int>(steps.size()));
+            for (auto& [brick, position] : steps) {
+                brick->DoLocalMove(position, [moving, next] {
+                    if (--*moving == 0) next();
+                });
+            }
         });
-    });
-    CurrentGame::SetCurScore(CurrentGame::CurScore() + number);
-    onUpdateState.Invoke();
+        co_await stepped;
+    }
+    for (const BrickPath& slid : *paths) {
+        if (NumberedBrick* brick = slid.brick.Get()) engine::Destroy(&brick->GetNode());
+    }
+    if (done) done();
 }
 
 // ---- the 11 ----
 
-void GameController_Vantle::CheckMergeBrick11(Action done) {
-    NumberedBrick* found = nullptr;
-    for (int x = 0; x < bricksCount.x && !found; ++x) {
-        for (int y = 0; y < bricksCount.y && !found; ++y) {
-            NumberedBrick* brick = Get(x, y);
-            if (brick && brick->number >= kMergedNumber) found = brick;
-        }
-    }
+void GameController_Vantle::CheckMergeBrick11(Action done) { ElevenFlow(std::move(done)); }
+
+core::Flow GameController_Vantle::ElevenFlow(Action done) {
+    const std::optional<rules::Cell> found = rules::FindTopNumber(BoardNumbers());
     if (!found) {
         if (done) done();
-        return;
+        co_return;
     }
-    if (GameData::HasFirshMerge11()) {
-        ShowBrick11Effect(found, std::move(done));
-        return;
+    const engine::Handle<NumberedBrick> brick = engine::HandleOf(Get(ToBoardCell(*found)));
+    if (!GameData::HasFirshMerge11()) {
+        // The first 11 of the game: going on removes it; a restart ends this turn here.
+        GameData::SetHasFirshMerge11(true);
+        core::Step answered(this, [&](core::Resume goOn) { OpenMerge11Celebration(goOn); });
+        co_await answered;
     }
-    GameData::SetHasFirshMerge11(true);
-    OpenMerge11Celebration(engine::HandleOf(found), std::move(done));
+    ShowBrick11Effect(brick.Get(), std::move(done));
 }
 
-void GameController_Vantle::OpenMerge11Celebration(engine::Handle<NumberedBrick> brick, Action done) {
+void GameController_Vantle::OpenMerge11Celebration(Action goOn) {
     const UI::UIType& view = UI::UIType::CompetedMergeView;
     UI::DialogContext::PushDialog(
         "", "",
         [source = view.ToString()] {
             if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->RestartGame(source, 0.0f);
         },
-        [self = engine::HandleOf(this), brick, done = std::move(done)] {
-            GameController_Vantle* controller = self.Get();
-            if (!controller) return;
-            controller->ShowBrick11Effect(brick.Get(), done);
-        },
-        true, &view);
+        std::move(goOn), true, &view);
 }
 
 void GameController_Vantle::ShowBrick11Effect(NumberedBrick* brick, Action done) {
@@ -302,65 +295,51 @@ void GameController_Vantle::ShowBrick11Effect(NumberedBrick* brick, Action done)
 // ---- fall and refill ----
 
 void GameController_Vantle::Normalize(FallenAction done) {
+    rules::Board board = BoardNumbers();
     std::vector<engine::Vector2Int> fallen;
     bool first = true;
     auto finished = std::make_shared<std::vector<engine::Vector2Int>>();
-    for (int x = 0; x < bricksCount.x; ++x) {
-        for (int y = 0; y < bricksCount.y; ++y) {
-            NumberedBrick* brick = Get(x, y);
-            if (!brick) continue;
-            int to = y;
-            while (to - 1 >= 0 && !Get(x, to - 1)) --to;
-            if (to == y) continue;
-            Set(x, y, nullptr);
-            Set(x, to, brick);
-            fallen.push_back({x, to});
-            Action landed;
-            if (first) {
-                // The fall ends when the first fallen brick has landed.
-                landed = [finished, done] {
-                    if (done) done(*finished);
-                };
-                first = false;
-            }
-            brick->DoLocalMove(GetBrickPosition(CellPoint({x, to})),
-                               [handle = engine::HandleOf(brick), landed = std::move(landed)] {
-                                   if (NumberedBrick* b = handle.Get()) b->DoLandingAnimation(landed);
-                               });
+    for (const rules::Fall& fall : rules::Settle(board)) {
+        const engine::Vector2Int to = ToBoardCell(fall.to);
+        NumberedBrick* brick = Get(ToBoardCell(fall.from));
+        Set(ToBoardCell(fall.from), nullptr);
+        Set(to, brick);
+        fallen.push_back(to);
+        Action landed;
+        if (first) {
+            // The fall ends when the first fallen brick has landed.
+            landed = [finished, done] {
+                if (done) done(*finished);
+            };
+            first = false;
         }
+        brick->DoLocalMove(GetBrickPosition(CellPoint(to)),
+                           [handle = engine::HandleOf(brick), landed = std::move(landed)] {
+                               if (NumberedBrick* b = handle.Get()) b->DoLandingAnimation(landed);
+                           });
     }
     *finished = fallen;
     if (fallen.empty() && done) done(fallen);
 }
 
-void GameController_Vantle::EndTurn() {
-    SpawnNewBricks([self = engine::HandleOf(this)] {
-        if (GameController_Vantle* controller = self.Get()) controller->CheckGameOver();
-    });
-}
-
 void GameController_Vantle::SpawnNewBricks(Action done) {
-    const int rows = bricksCount.y;
-    int lowestEmpty = rows;
+    rules::Board board = BoardNumbers();
     bool first = true;
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < bricksCount.x; ++x) {
-            if (Get(x, y)) continue;
-            lowestEmpty = std::min(lowestEmpty, y);
-            NumberedBrick* brick = Spawn({x, y}, GetRandomNumber());
-            if (!brick) continue;
-            // Every new brick falls the same number of rows, so they all land together.
-            brick->Transform().anchoredPosition = GetBrickPosition(CellPoint({x, y + rows - lowestEmpty}));
-            Action landed;
-            if (first) {
-                landed = done;
-                first = false;
-            }
-            brick->DoLocalMove(GetBrickPosition(CellPoint({x, y})),
-                               [handle = engine::HandleOf(brick), landed = std::move(landed)] {
-                                   if (NumberedBrick* b = handle.Get()) b->DoLandingAnimation(landed);
-                               });
+    for (const rules::Drop& drop : rules::Refill(board, RandomSource())) {
+        const engine::Vector2Int cell = ToBoardCell(drop.cell);
+        NumberedBrick* brick = Spawn(cell, drop.number);
+        if (!brick) continue;
+        // Every new brick falls the same number of rows, so they all land together.
+        brick->Transform().anchoredPosition = GetBrickPosition(CellPoint({cell.x, drop.fromRow}));
+        Action landed;
+        if (first) {
+            landed = done;
+            first = false;
         }
+        brick->DoLocalMove(GetBrickPosition(CellPoint(cell)),
+                           [handle = engine::HandleOf(brick), landed = std::move(landed)] {
+                               if (NumberedBrick* b = handle.Get()) b->DoLandingAnimation(landed);
+                           });
     }
     if (first && done) done();
 }
@@ -368,22 +347,18 @@ void GameController_Vantle::SpawnNewBricks(Action done) {
 // ---- end of the game ----
 
 void GameController_Vantle::CheckGameOver() {
-    bool full = true;
-    for (int x = 0; x < bricksCount.x; ++x) {
-        for (int y = 0; y < bricksCount.y; ++y) {
-            if (!Get(x, y)) {
-                full = false;
-                continue;
-            }
-            if (GetSameNumberArea({x, y}).size() >= 2) {
-                TryAutoClick();
-                return;
-            }
-        }
+    switch (rules::CheckTurnEnd(BoardNumbers())) {
+        case rules::TurnEnd::Playing:
+            TryAutoClick();
+            return;
+        case rules::TurnEnd::Refilling:
+            // Another turn is still falling or refilling; its own test comes when it has filled the board.
+            return;
+        case rules::TurnEnd::Over:
+            break;
     }
-    // A gap means another turn is still falling or refilling; its own test comes when it has filled the board.
     // One end per game, however many turns finish after it.
-    if (!full || greying_ || CurrentGame::state != GameRunState::PLAYING) return;
+    if (greying_ || CurrentGame::state != GameRunState::PLAYING) return;
     greying_ = true;
     PlaySound(corvan::eAudioId::end);
     ShowGrayEffect([] {
@@ -445,19 +420,13 @@ void GameController_Vantle::ComboActionComplete() {
 
 void GameController_Vantle::TryAutoClick() {
     if (!LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME) return;
-    for (int x = 0; x < bricksCount.x; ++x) {
-        for (int y = 0; y < bricksCount.y; ++y) {
-            NumberedBrick* brick = Get(x, y);
-            if (!brick || GetSameNumberArea({x, y}).size() <= 1) continue;
-            Loom::QueueOnMainThread(
-                [handle = engine::HandleOf(brick)] {
-                    if (NumberedBrick* target = handle.Get(); target && !target->IsBeingDestroyed())
-                        target->OnPointerClick();
-                },
-                kAutoClickDelay);
-            return;
-        }
-    }
+    const std::optional<rules::Cell> move = rules::FindMove(BoardNumbers());
+    if (!move) return;
+    Loom::QueueOnMainThread(
+        [handle = engine::HandleOf(Get(ToBoardCell(*move)))] {
+            if (NumberedBrick* target = handle.Get(); target && !target->IsBeingDestroyed()) target->OnPointerClick();
+        },
+        kAutoClickDelay);
 }
 
 void GameController_Vantle::OnDestroy() {
