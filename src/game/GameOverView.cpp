@@ -21,13 +21,8 @@
 
 void GameOverView::OnInit() {
     AnimateView::OnInit();
-    const auto self = engine::HandleOf(this);
-    if (engine::Button* button = resetBtn.Get()) button->onClick.Subscribe([self] {
-        if (GameOverView* view = self.Get()) view->OnResetClick();
-    });
-    if (engine::Button* button = homeBtn.Get()) button->onClick.Subscribe([self] {
-        if (GameOverView* view = self.Get()) view->OnHomeClick();
-    });
+    BindClick(resetBtn, &GameOverView::OnResetClick);
+    BindClick(homeBtn, &GameOverView::OnHomeClick);
 }
 
 void GameOverView::OnEnter(ContextPtr context) {

@@ -32,22 +32,13 @@ void ShowNodeOf(const engine::Handle<T>& handle, bool show) {
     if (T* component = handle.Get()) Show(&component->GetNode(), show);
 }
 
-template <class Method>
-void Wire(const engine::Handle<engine::Button>& button, GameView* view, Method method) {
-    engine::Button* target = button.Get();
-    if (!target) return;
-    target->onClick.Subscribe([self = engine::HandleOf(view), method] {
-        if (GameView* live = self.Get()) (live->*method)();
-    });
-}
-
 }  // namespace
 
 void GameView::OnInit() {
     BaseView::OnInit();
-    Wire(backBtn, this, &GameView::OnBackHomeClick);
-    Wire(pauseBtn, this, &GameView::OnPauseClick);
-    Wire(helpBtn, this, &GameView::OnHelpClick);
+    BindClick(backBtn, &GameView::OnBackHomeClick);
+    BindClick(pauseBtn, &GameView::OnPauseClick);
+    BindClick(helpBtn, &GameView::OnHelpClick);
     UI::Message::AddListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
     UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
     if (GameController_Vantle* game = currentGame.Get()) {

@@ -10,16 +10,8 @@
 
 void HelpView::OnInit() {
     AnimateView::OnInit();
-    const engine::Handle<HelpView> self = engine::HandleOf(this);
-    auto on = [self](void (HelpView::*action)()) {
-        return [self, action] {
-            if (HelpView* view = self.Get()) (view->*action)();
-        };
-    };
-    if (ButtonSwitchObj* arrow = left.Get())
-        if (engine::Button* button = arrow->btn.Get()) button->onClick.Subscribe(on(&HelpView::OnLeftClick));
-    if (ButtonSwitchObj* arrow = right.Get())
-        if (engine::Button* button = arrow->btn.Get()) button->onClick.Subscribe(on(&HelpView::OnRightClick));
+    if (ButtonSwitchObj* arrow = left.Get()) BindClick(arrow->btn, &HelpView::OnLeftClick);
+    if (ButtonSwitchObj* arrow = right.Get()) BindClick(arrow->btn, &HelpView::OnRightClick);
 }
 
 void HelpView::OnEnter(ContextPtr context) {

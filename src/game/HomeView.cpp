@@ -38,15 +38,9 @@ void HandOverRedPacketButton(engine::Node* button) {
 
 void HomeView::OnInit() {
     BaseView::OnInit();
-    const engine::Handle<HomeView> self = engine::HandleOf(this);
-    auto on = [self](void (HomeView::*action)()) {
-        return [self, action] {
-            if (HomeView* view = self.Get()) (view->*action)();
-        };
-    };
-    if (engine::Button* button = startBtn.Get()) button->onClick.Subscribe(on(&HomeView::StartGame));
-    if (engine::Button* button = settingBtn.Get()) button->onClick.Subscribe(on(&HomeView::OnSettingClick));
-    if (engine::Button* button = helpBtn.Get()) button->onClick.Subscribe(on(&HomeView::OnHelpClick));
+    BindClick(startBtn, &HomeView::StartGame);
+    BindClick(settingBtn, &HomeView::OnSettingClick);
+    BindClick(helpBtn, &HomeView::OnHelpClick);
 }
 
 void HomeView::OnEnter(ContextPtr context) {

@@ -17,17 +17,11 @@ void Show(const engine::Handle<engine::Button>& button, bool visible) {
 
 void LaunchGuideView::OnInit() {
     BaseView::OnInit();
-    const engine::Handle<LaunchGuideView> self = engine::HandleOf(this);
-    auto on = [self](void (LaunchGuideView::*action)()) {
-        return [self, action] {
-            if (LaunchGuideView* view = self.Get()) (view->*action)();
-        };
-    };
-    if (engine::Button* button = nextBtn.Get()) button->onClick.Subscribe(on(&LaunchGuideView::OnNextClick));
-    if (engine::Button* button = passBtn.Get()) button->onClick.Subscribe(on(&LaunchGuideView::StartGame));
-    if (engine::Button* button = startBtn.Get()) button->onClick.Subscribe(on(&LaunchGuideView::StartGame));
-    if (engine::Button* button = left.Get()) button->onClick.Subscribe(on(&LaunchGuideView::OnLeftClick));
-    if (engine::Button* button = right.Get()) button->onClick.Subscribe(on(&LaunchGuideView::OnNextClick));
+    BindClick(nextBtn, &LaunchGuideView::OnNextClick);
+    BindClick(passBtn, &LaunchGuideView::StartGame);
+    BindClick(startBtn, &LaunchGuideView::StartGame);
+    BindClick(left, &LaunchGuideView::OnLeftClick);
+    BindClick(right, &LaunchGuideView::OnNextClick);
 }
 
 void LaunchGuideView::OnEnter(ContextPtr context) {

@@ -16,22 +16,11 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-template <class Method>
-void Wire(const engine::Handle<engine::Button>& button, PauseView* view, Method method) {
-    if (engine::Button* target = button.Get()) target->onClick.Subscribe([self = engine::HandleOf(view), method] {
-        if (PauseView* live = self.Get()) (live->*method)();
-    });
-}
-
-}  // namespace
-
 void PauseView::OnInit() {
     AnimateView::OnInit();
-    Wire(restartBtn, this, &PauseView::OnRestartClick);
-    Wire(continueBtn, this, &PauseView::OnContinueClick);
-    Wire(homeBtn, this, &PauseView::OnHomeClick);
+    BindClick(restartBtn, &PauseView::OnRestartClick);
+    BindClick(continueBtn, &PauseView::OnContinueClick);
+    BindClick(homeBtn, &PauseView::OnHomeClick);
 }
 
 void PauseView::OnEnter(ContextPtr context) {

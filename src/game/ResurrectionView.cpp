@@ -23,13 +23,8 @@
 
 void ResurrectionView::OnInit() {
     AnimateView::OnInit();
-    const auto self = engine::HandleOf(this);
-    if (engine::Button* button = continueBtn.Get()) button->onClick.Subscribe([self] {
-        if (ResurrectionView* view = self.Get()) view->OnContinueClick();
-    });
-    if (engine::Button* button = noBtn.Get()) button->onClick.Subscribe([self] {
-        if (ResurrectionView* view = self.Get()) view->OnNoContinueClick();
-    });
+    BindClick(continueBtn, &ResurrectionView::OnContinueClick);
+    BindClick(noBtn, &ResurrectionView::OnNoContinueClick);
     UI::Message::AddListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &ResurrectionView::OnAdsWatchChange});
     UI::Message::AddListener(UI::MsgType::ADS_STATE_CHANGE, {this, &ResurrectionView::OnAdsStateChange});
 }

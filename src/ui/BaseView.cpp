@@ -25,24 +25,17 @@ std::string WithoutClone(std::string name) {
 }  // namespace
 
 void BaseView::OnInit() {
-    // Handlers hold the view by handle: a button that outlives its view then does nothing.
-    const engine::Handle<BaseView> self = engine::HandleOf(this);
-    auto closeSelf = [self] {
-        if (BaseView* view = self.Get()) view->UIPopSelf();
-    };
-    if (engine::Button* mask = mMaskBtn.Get()) mask->onClick.Subscribe(closeSelf);
-    if (engine::Button* close = mCloseBtn.Get()) close->onClick.Subscribe(closeSelf);
+    BindClick(mMaskBtn, &BaseView::UIPopSelf);
+    BindClick(mCloseBtn, &BaseView::UIPopSelf);
     source = WithoutClone(GetNode().Name());
     safeArea = engine::HandleOf(GetNode().GetComponentInChildren<CutoutSafeArea>(true));
 
     btns.clear();
     for (engine::Button* button : GetNode().GetComponentsInChildren<engine::Button>(true)) {
-        btns.push_back(engine::HandleOf(button));
         const engine::Handle<engine::Button> handle = engine::HandleOf(button);
-        button->onClick.Subscribe([self, handle] {
-            BaseView* view = self.Get();
-            const engine::Button* clicked = handle.Get();
-            if (view && clicked) view->OnAnyButtonClick(*clicked);
+        btns.push_back(handle);
+        BindClick(handle, [handle](BaseView& view) {
+            if (const engine::Button* clicked = handle.Get()) view.OnAnyButtonClick(*clicked);
         });
     }
 
@@ -52,6 +45,15 @@ void BaseView::OnInit() {
         for (NativeAdType kind : nativeAdTypes)
             if (engine::Component* slot = provider(*this, adParent.Get(), kind)) nativeAdUIs[kind] = slot->GetHandle();
     }
+}
+
+bool BaseView::BindClick(const engine::Handle<engine::Button>& button, std::function<void(BaseView&)> action) {
+    engine::Button* target = button.Get();
+    if (!target) return false;
+    target->onClick.Subscribe([self = engine::HandleOf(this), action = std::move(action)] {
+        if (BaseView* view = self.Get()) action(*view);
+    });
+    return true;
 }
 
 void BaseView::OnAnyButtonClick(const engine::Button& button) {

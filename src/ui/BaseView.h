@@ -6,7 +6,10 @@
 //
 // When the view is made (OnInit, from the engine's creation callback) the base wires the author's backdrop
 // (mMaskBtn) and close button (mCloseBtn) to close the view, and makes every button below it report a
-// "Button_Click" analytics event naming the view and the button, besides the button's own action.
+// "Button_Click" analytics event naming the view and the button, besides the button's own action. Views wire
+// their own buttons the same way, in their OnInit:
+//
+//   BindClick(startBtn, &HomeView::StartGame);
 
 #include "ads/NativeAdType.h"
 #include "engine/core/Component.h"
@@ -15,9 +18,11 @@
 #include "ui/BaseContext.h"
 
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -89,8 +94,22 @@ protected:
     static bool PressIfShown(engine::Button* button);
     void Awake() override { OnInit(); }
 
+    // A click of `button` calls `action` on this view. The handler holds the view by handle: a button that
+    // outlives its view then does nothing. False (and nothing wired) when the button is not set.
+    template <class View>
+    bool BindClick(const engine::Handle<engine::Button>& button, void (View::*action)());
+    bool BindClick(const engine::Handle<engine::Button>& button, std::function<void(BaseView&)> action);
+
 private:
     void OnAnyButtonClick(const engine::Button& button);
 };
+
+template <class View>
+bool BaseView::BindClick(const engine::Handle<engine::Button>& button, void (View::*action)()) {
+    static_assert(std::is_base_of_v<BaseView, View>, "BindClick wires a view's own member");
+    return BindClick(button, [action](BaseView& view) {
+        if (auto* self = dynamic_cast<View*>(&view)) (self->*action)();
+    });
+}
 
 }  // namespace UI

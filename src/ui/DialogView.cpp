@@ -19,17 +19,10 @@ void SetTextId(const engine::Handle<LocalizedText>& text, const std::string& id)
 
 void DialogView::OnInit() {
     AnimateView::OnInit();
-    const engine::Handle<DialogView> self = engine::HandleOf(this);
-    auto ok = [self] {
-        if (DialogView* view = self.Get()) view->OnOkClick();
-    };
-    auto other = [self] {
-        if (DialogView* view = self.Get()) view->OnCenterClick();
-    };
-    if (engine::Button* button = btnOk.Get()) button->onClick.Subscribe(ok);
-    else engine::Log::Error("DialogView " + GetNode().Name() + ": btnOk is not set");
-    if (engine::Button* button = btnCenter.Get()) button->onClick.Subscribe(other);
-    if (engine::Button* button = btnClose.Get()) button->onClick.Subscribe(other);
+    if (!BindClick(btnOk, &DialogView::OnOkClick))
+        engine::Log::Error("DialogView " + GetNode().Name() + ": btnOk is not set");
+    BindClick(btnCenter, &DialogView::OnCenterClick);
+    BindClick(btnClose, &DialogView::OnCenterClick);
 }
 
 void DialogView::OnEnter(ContextPtr context) {

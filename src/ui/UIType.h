@@ -14,6 +14,53 @@
 #include <string>
 #include <string_view>
 
+// The registry, in creation order: X(entry, resource path, shared canvas configuration). This list alone makes
+// the entries, their definitions and UIType::All.
+#define VANTLE_UI_TYPES(X) \
+    X(RedPackageFlyView, "View/RedPackage/RedPackageFly", OVERLAY) \
+    X(RedPackageView1, "View/RedPackage/RedPackageView1", DIALOG) \
+    X(RedPackageView2, "View/RedPackage/RedPackageView2", DIALOG) \
+    X(RedPackageView3, "View/RedPackage/RedPackageView3", DIALOG) \
+    X(RedPackageView4, "View/RedPackage/RedPackageView4", DIALOG) \
+    X(RedPackageView5, "View/RedPackage/RedPackageView5", DIALOG) \
+    X(RedPackageDialog, "View/RedPackage/RedDialogView", DIALOG) \
+    X(RedPackageHistoryView, "View/RedPackage/RedRedrawHistoryView", DIALOG) \
+    X(BattleMainView, "View/Battle/BattleMainView", DIALOG) \
+    X(BattleGameView, "View/Battle/BattleGameView", OVERLAY) \
+    X(BattleFailedView, "View/Battle/BattleFailedView", DIALOG) \
+    X(BattleWinView, "View/Battle/BattleWinView", DIALOG) \
+    X(BattleHistoryView, "View/Battle/BattleHistoryView", DIALOG) \
+    X(BattleNotifyView, "View/Battle/BattleNotifyView", DIALOG) \
+    X(LauncherView, "View/LauncherView", NORMAL) \
+    X(SceneLoadingView, "View/SceneLoadingView", OVERLAY) \
+    X(HomeView, "View/HomeView", NORMAL) \
+    X(GameView, "View/GameView", NORMAL) \
+    X(GuideView, "View/GuideView", NORMAL) \
+    X(GameOverView, "View/GameOverView", DIALOG) \
+    X(Guide20View, "View/Guide20View", DIALOG) \
+    X(NetworkErrorView, "View/Dialogs/NetworkErrorView", OVERLAY) \
+    X(TipView, "View/Dialogs/TipView", OVERLAY) \
+    X(GameTipView, "View/Dialogs/GameTipView", OVERLAY) \
+    X(DialogView, "View/Dialogs/DialogView", OVERLAY) \
+    X(ExitAffirmView, "View/Dialogs/ExitAffirmView", DIALOG) \
+    X(CompetedNoticeView, "View/Dialogs/CompetedNoticeView", DIALOG) \
+    X(ContinueGameView, "View/Dialogs/ContinueGameView", DIALOG) \
+    X(CompetedMergeView, "View/Dialogs/CompetedMergeView", DIALOG) \
+    X(PauseView, "View/Dialogs/PauseView", DIALOG) \
+    X(SettingView, "View/Dialogs/SettingView", DIALOG) \
+    X(HelpView, "View/Dialogs/HelpView", DIALOG) \
+    X(ResurrectionView, "View/Dialogs/ResurrectionView", DIALOG) \
+    X(ItemHintView, "View/Dialogs/ItemHintView", DIALOG) \
+    X(ItemUseView, "View/Dialogs/ItemUseView", DIALOG) \
+    X(NewRecordView, "View/Dialogs/NewRecordView", DIALOG) \
+    X(LaunchGuideView, "View/LaunchGuideView", DIALOG) \
+    X(DailyCompleteView, "View/Dialogs/DailyCompleteView", DIALOG) \
+    X(DailyGuideView, "View/Dialogs/DailyGuideView", DIALOG) \
+    X(DownloadView, "View/Dialogs/DownloadView", OVERLAY) \
+    X(LoadingTipView, "View/Dialogs/LoadingTipView", OVERLAY) \
+    X(LoadingGameView, "View/Dialogs/LoadingGameView", OVERLAY) \
+    X(TimesUpView, "View/Dialogs/TimesUpView", OVERLAY)
+
 namespace UI {
 
 class UIType {
@@ -45,53 +92,15 @@ public:
     const CanvansConfig& canvansConfig;   // a shared instance, or this entry's own default
     const CutoutConfig cutoutConfig{};    // the band behind the cut-out while the view is on top
 
-    // ---- The registry, in creation order ----
-    static const UIType RedPackageFlyView;
-    static const UIType RedPackageView1;
-    static const UIType RedPackageView2;
-    static const UIType RedPackageView3;
-    static const UIType RedPackageView4;
-    static const UIType RedPackageView5;
-    static const UIType RedPackageDialog;
-    static const UIType RedPackageHistoryView;
-    static const UIType BattleMainView;
-    static const UIType BattleGameView;
-    static const UIType BattleFailedView;
-    static const UIType BattleWinView;
-    static const UIType BattleHistoryView;
-    static const UIType BattleNotifyView;
-    static const UIType LauncherView;
-    static const UIType SceneLoadingView;
-    static const UIType HomeView;
-    static const UIType GameView;
-    static const UIType GuideView;
-    static const UIType GameOverView;
-    static const UIType Guide20View;
-    static const UIType NetworkErrorView;
-    static const UIType TipView;
-    static const UIType GameTipView;
-    static const UIType DialogView;
-    static const UIType ExitAffirmView;
-    static const UIType CompetedNoticeView;
-    static const UIType ContinueGameView;
-    static const UIType CompetedMergeView;
-    static const UIType PauseView;
-    static const UIType SettingView;
-    static const UIType HelpView;
-    static const UIType ResurrectionView;
-    static const UIType ItemHintView;
-    static const UIType ItemUseView;
-    static const UIType NewRecordView;
-    static const UIType LaunchGuideView;
-    static const UIType DailyCompleteView;
-    static const UIType DailyGuideView;
-    static const UIType DownloadView;
-    static const UIType LoadingTipView;
-    static const UIType LoadingGameView;
-    static const UIType TimesUpView;
+    // ---- The registry (VANTLE_UI_TYPES) ----
+#define VANTLE_UI_DECLARE(name, path, config) static const UIType name;
+    VANTLE_UI_TYPES(VANTLE_UI_DECLARE)
+#undef VANTLE_UI_DECLARE
 
-    static constexpr std::size_t kCount = 43;
-    // Every entry above, in creation order.
+#define VANTLE_UI_COUNT(name, path, config) +1
+    static constexpr std::size_t kCount = 0 VANTLE_UI_TYPES(VANTLE_UI_COUNT);
+#undef VANTLE_UI_COUNT
+    // Every entry, in creation order.
     static const std::array<const UIType*, kCount> All;
 
 private:
@@ -101,63 +110,13 @@ private:
     }
 };
 
-#define VANTLE_UI_ENTRY(name, path, config) \
+#define VANTLE_UI_DEFINE(name, path, config) \
     inline constexpr UIType UIType::name{path, CanvansConfig::config##_CANVANS_CONFIG};
-VANTLE_UI_ENTRY(RedPackageFlyView, "View/RedPackage/RedPackageFly", OVERLAY)
-VANTLE_UI_ENTRY(RedPackageView1, "View/RedPackage/RedPackageView1", DIALOG)
-VANTLE_UI_ENTRY(RedPackageView2, "View/RedPackage/RedPackageView2", DIALOG)
-VANTLE_UI_ENTRY(RedPackageView3, "View/RedPackage/RedPackageView3", DIALOG)
-VANTLE_UI_ENTRY(RedPackageView4, "View/RedPackage/RedPackageView4", DIALOG)
-VANTLE_UI_ENTRY(RedPackageView5, "View/RedPackage/RedPackageView5", DIALOG)
-VANTLE_UI_ENTRY(RedPackageDialog, "View/RedPackage/RedDialogView", DIALOG)
-VANTLE_UI_ENTRY(RedPackageHistoryView, "View/RedPackage/RedRedrawHistoryView", DIALOG)
-VANTLE_UI_ENTRY(BattleMainView, "View/Battle/BattleMainView", DIALOG)
-VANTLE_UI_ENTRY(BattleGameView, "View/Battle/BattleGameView", OVERLAY)
-VANTLE_UI_ENTRY(BattleFailedView, "View/Battle/BattleFailedView", DIALOG)
-VANTLE_UI_ENTRY(BattleWinView, "View/Battle/BattleWinView", DIALOG)
-VANTLE_UI_ENTRY(BattleHistoryView, "View/Battle/BattleHistoryView", DIALOG)
-VANTLE_UI_ENTRY(BattleNotifyView, "View/Battle/BattleNotifyView", DIALOG)
-VANTLE_UI_ENTRY(LauncherView, "View/LauncherView", NORMAL)
-VANTLE_UI_ENTRY(SceneLoadingView, "View/SceneLoadingView", OVERLAY)
-VANTLE_UI_ENTRY(HomeView, "View/HomeView", NORMAL)
-VANTLE_UI_ENTRY(GameView, "View/GameView", NORMAL)
-VANTLE_UI_ENTRY(GuideView, "View/GuideView", NORMAL)
-VANTLE_UI_ENTRY(GameOverView, "View/GameOverView", DIALOG)
-VANTLE_UI_ENTRY(Guide20View, "View/Guide20View", DIALOG)
-VANTLE_UI_ENTRY(NetworkErrorView, "View/Dialogs/NetworkErrorView", OVERLAY)
-VANTLE_UI_ENTRY(TipView, "View/Dialogs/TipView", OVERLAY)
-VANTLE_UI_ENTRY(GameTipView, "View/Dialogs/GameTipView", OVERLAY)
-VANTLE_UI_ENTRY(DialogView, "View/Dialogs/DialogView", OVERLAY)
-VANTLE_UI_ENTRY(ExitAffirmView, "View/Dialogs/ExitAffirmView", DIALOG)
-VANTLE_UI_ENTRY(CompetedNoticeView, "View/Dialogs/CompetedNoticeView", DIALOG)
-VANTLE_UI_ENTRY(ContinueGameView, "View/Dialogs/ContinueGameView", DIALOG)
-VANTLE_UI_ENTRY(CompetedMergeView, "View/Dialogs/CompetedMergeView", DIALOG)
-VANTLE_UI_ENTRY(PauseView, "View/Dialogs/PauseView", DIALOG)
-VANTLE_UI_ENTRY(SettingView, "View/Dialogs/SettingView", DIALOG)
-VANTLE_UI_ENTRY(HelpView, "View/Dialogs/HelpView", DIALOG)
-VANTLE_UI_ENTRY(ResurrectionView, "View/Dialogs/ResurrectionView", DIALOG)
-VANTLE_UI_ENTRY(ItemHintView, "View/Dialogs/ItemHintView", DIALOG)
-VANTLE_UI_ENTRY(ItemUseView, "View/Dialogs/ItemUseView", DIALOG)
-VANTLE_UI_ENTRY(NewRecordView, "View/Dialogs/NewRecordView", DIALOG)
-VANTLE_UI_ENTRY(LaunchGuideView, "View/LaunchGuideView", DIALOG)
-VANTLE_UI_ENTRY(DailyCompleteView, "View/Dialogs/DailyCompleteView", DIALOG)
-VANTLE_UI_ENTRY(DailyGuideView, "View/Dialogs/DailyGuideView", DIALOG)
-VANTLE_UI_ENTRY(DownloadView, "View/Dialogs/DownloadView", OVERLAY)
-VANTLE_UI_ENTRY(LoadingTipView, "View/Dialogs/LoadingTipView", OVERLAY)
-VANTLE_UI_ENTRY(LoadingGameView, "View/Dialogs/LoadingGameView", OVERLAY)
-VANTLE_UI_ENTRY(TimesUpView, "View/Dialogs/TimesUpView", OVERLAY)
-#undef VANTLE_UI_ENTRY
+VANTLE_UI_TYPES(VANTLE_UI_DEFINE)
+#undef VANTLE_UI_DEFINE
 
-inline constexpr std::array<const UIType*, UIType::kCount> UIType::All{
-    &RedPackageFlyView, &RedPackageView1, &RedPackageView2, &RedPackageView3, &RedPackageView4,
-    &RedPackageView5, &RedPackageDialog, &RedPackageHistoryView, &BattleMainView, &BattleGameView,
-    &BattleFailedView, &BattleWinView, &BattleHistoryView, &BattleNotifyView, &LauncherView,
-    &SceneLoadingView, &HomeView, &GameView, &GuideView, &GameOverView,
-    &Guide20View, &NetworkErrorView, &TipView, &GameTipView, &DialogView,
-    &ExitAffirmView, &CompetedNoticeView, &ContinueGameView, &CompetedMergeView, &PauseView,
-    &SettingView, &HelpView, &ResurrectionView, &ItemHintView, &ItemUseView,
-    &NewRecordView, &LaunchGuideView, &DailyCompleteView, &DailyGuideView, &DownloadView,
-    &LoadingTipView, &LoadingGameView, &TimesUpView,
-};
+#define VANTLE_UI_ADDRESS(name, path, config) &UIType::name,
+inline constexpr std::array<const UIType*, UIType::kCount> UIType::All{VANTLE_UI_TYPES(VANTLE_UI_ADDRESS)};
+#undef VANTLE_UI_ADDRESS
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 
 #include <string>
+#include <string_view>
 
 namespace UI {
 
@@ -17,7 +18,9 @@ public:
     static const CutoutConfig BLACK_CUTOUTCONFIG;  // ("", grayClolor)
     static const CutoutConfig SHOP_CUTOUTCONFIG;   // ("title-shop", normalColor)
 
-    std::string imgCutout;                      // image for the band; empty = no image
+    // The name of one of the game's pictures, always a literal: held as a string_view so that the
+    // configurations, and the registry entries carrying one, are constants.
+    std::string_view imgCutout;                 // image for the band; empty = no image
     engine::Color colorForCutout = normalColor;  // colour of the band
 
     // Sets the colour and returns this same object.

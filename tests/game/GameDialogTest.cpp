@@ -1,7 +1,7 @@
 // The dialogs over the game screen, opened the way the game opens them and answered by taps: the game-over
 // dialog's score pair, badge and sound, the new-record banner that closes itself, the pause dialog's three
-// answers and its hold on the game clock, the resurrection countdown that stops while an ad video plays, and
-// the Pause component on its own.
+// answers and its hold on the game clock, the resurrection countdown that stops while an ad video plays, the
+// Pause component on its own, and the enter and exit clips every animated view template must find.
 #include "GameScreenTable.h"
 
 #include "../core/BusRecorder.h"
@@ -10,13 +10,16 @@
 #include "config/ItemType.h"
 #include "game/GameDialogContexts.h"
 #include "game/GlobalGameManager.h"
+#include "game/HomeScreenComponents.h"
 #include "game/Pause.h"
 #include "game/ResurrectionView.h"
 #include "ads/AdTool.h"
+#include "ui/AnimateView.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
+#include "ui/UIManager.h"
 #include "ui/UIType.h"
 
 #include "engine/core/Engine.h"
@@ -324,5 +327,28 @@ TEST_P(GameDialogRevive, ContinueNeedsARewardedVideo) {
 INSTANTIATE_TEST_SUITE_P(Video, GameDialogRevive,
                          testing::Values(ReviveCase{"Ready", true}, ReviveCase{"NotReady", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- every animated view template ----
+
+// Most dialogs name their pop by resource path ("Anim/DialogPop"): a wrong path leaves the view without
+// states, and it would appear and vanish without popping.
+TEST(GameDialog, EveryAnimatedViewTemplateHasItsEnterAndExitClips) {
+    GameScreenTable table;
+    ASSERT_TRUE(table.IsOpen());
+    RegisterHomeScreenComponents();  // the help pages' view
+    const UIType* const entries[] = {
+        &UIType::DialogView,       &UIType::ExitAffirmView,   &UIType::SettingView,       &UIType::TipView,
+        &UIType::PauseView,        &UIType::HelpView,         &UIType::ResurrectionView,  &UIType::ContinueGameView,
+        &UIType::CompetedMergeView, &UIType::NewRecordView,   &UIType::GameOverView,
+    };
+    for (const UIType* entry : entries) {
+        engine::Node* root = UI::UIManager::Instance().GetSingleUI(*entry, false);
+        ASSERT_NE(root, nullptr) << entry->ToString();
+        const UI::AnimateView* view = root->GetComponent<UI::AnimateView>();
+        ASSERT_NE(view, nullptr) << entry->ToString();
+        EXPECT_GT(view->GetAnimationLength("OnEnter"), 0.0f) << entry->ToString();
+        EXPECT_GT(view->GetExitAnimationLength(), 0.0f) << entry->ToString();
+    }
+}
 
 }  // namespace

@@ -23,15 +23,6 @@ protected:
             WriteProbe(*entry);
     }
     int Layer(const UIType& entry) { return View(entry) ? View(entry)->Layer() : -1; }
-    std::vector<const UIType*> Entries() {
-        std::vector<const UIType*> entries;
-        for (int i = 0; i < Stack().GetCount(); ++i) entries.push_back(nullptr);
-        // Read bottom to top through GetUIType: each entry of these tests is on the stack once at most.
-        entries.clear();
-        for (const UIType* entry : UIType::All)
-            if (Stack().GetUIType(*entry)) entries.push_back(entry);
-        return entries;
-    }
 };
 
 TEST_F(ContextStack, PushPausesTheTopAndEntersTheNewView) {
@@ -88,7 +79,7 @@ TEST_F(ContextStack, PoppingAMiddleContextExitsItAndResumesTheTop) {
     TakeJournal();
     Stack().Pop(UIType::SettingView, true);
     EXPECT_EQ(TakeJournal(), (Lines{"SettingView.OnExit", "PauseView.OnResume"}));
-    EXPECT_EQ(Entries(), (std::vector<const UIType*>{&UIType::HomeView, &UIType::PauseView}));
+    EXPECT_EQ(Stack().EntryNames(), (Lines{"HomeView", "PauseView"}));
     EXPECT_EQ(Stack().GetPopPreContext(), setting);
 
     Stack().Pop(UIType::PauseView, false);  // without resume
@@ -125,7 +116,7 @@ TEST_F(ContextStack, PopAllUnwindsFromTheTopResumingEachViewBelow) {
     UI::ContextManager::PushContext(Make<UIType::SceneLoadingView>(), true);
     UI::ContextManager::PushContext(Make<UIType::HomeView>(), true);
     Stack().PopAll({&UIType::SceneLoadingView});
-    EXPECT_EQ(Entries(), (std::vector<const UIType*>{&UIType::SceneLoadingView}));
+    EXPECT_EQ(Stack().EntryNames(), (Lines{"SceneLoadingView"}));
 }
 
 TEST_F(ContextStack, PeekOrNullSkipsContextsOfAClass) {

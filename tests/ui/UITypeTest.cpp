@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -45,16 +46,12 @@ TEST(CanvansConfig, SharedInstancesAndTheDefaultOfAnEntryWithout) {
     EXPECT_EQ(kOtherBare.Name, "Other");  // no slash: the whole path
 }
 
-TEST(UIType, RegistryHoldsFortyThreeEntriesInCreationOrder) {
-    ASSERT_EQ(UIType::All.size(), 43u);
-    EXPECT_EQ(UIType::All.front(), &UIType::RedPackageFlyView);
-    EXPECT_EQ(UIType::All[15], &UIType::SceneLoadingView);
-    EXPECT_EQ(UIType::All[22], &UIType::TipView);
-    EXPECT_EQ(UIType::All.back(), &UIType::TimesUpView);
-
+TEST(UIType, EveryEntryIsListedOnceWithItsOwnPathAndASharedConfiguration) {
+    std::set<const UIType*> entries;
     std::set<std::string_view> paths;
     for (const UIType* entry : UIType::All) {
         ASSERT_NE(entry, nullptr);
+        entries.insert(entry);
         paths.insert(entry->Path);
         EXPECT_EQ(entry->cutoutConfig, CutoutConfig{}) << entry->ToString();  // every entry keeps the default
         const auto& config = entry->canvansConfig;
@@ -63,7 +60,8 @@ TEST(UIType, RegistryHoldsFortyThreeEntriesInCreationOrder) {
                     &config == &CanvansConfig::OVERLAY_CANVANS_CONFIG)
             << entry->ToString() << " must use a shared configuration";
     }
-    EXPECT_EQ(paths.size(), 43u) << "every entry has its own path";
+    EXPECT_EQ(entries.size(), UIType::All.size()) << "an entry is listed twice";
+    EXPECT_EQ(paths.size(), UIType::All.size()) << "every entry has its own path";
 }
 
 TEST(UIType, EntriesOfNoteCarryTheirPathNameAndCamera) {
@@ -88,6 +86,7 @@ TEST(UIType, EntriesOfNoteCarryTheirPathNameAndCamera) {
         EXPECT_EQ(c.entry.Path, c.path);
         EXPECT_EQ(c.entry.Name, c.name) << c.path;
         EXPECT_EQ(c.entry.canvansConfig.cameraType, c.camera) << c.path;
+        EXPECT_NE(std::ranges::find(UIType::All, &c.entry), UIType::All.end()) << c.path << " is missing from All";
     }
     EXPECT_EQ(UIType::RedPackageHistoryView.ToString(),
               "path : View/RedPackage/RedRedrawHistoryView name : RedRedrawHistoryView");
