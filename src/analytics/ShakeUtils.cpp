@@ -1,5 +1,6 @@
 #include "analytics/ShakeUtils.h"
 
+#include "analytics/HapticDevice.h"
 #include "config/SystemPrefs.h"
 
 #include "engine/core/Log.h"
@@ -17,4 +18,5 @@ void ShakeUtils::ShakeSuccess() {
     if (!isEnable) return;
     ++pulses_;
     engine::Log::Info("ShakeUtils ShakeSuccess");
+    HapticDevice::Current().Pulse();
 }

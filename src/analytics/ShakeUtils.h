@@ -1,7 +1,7 @@
 #pragma once
 // ShakeUtils: the short vibration on a merge, and the player's switch for it (stored in the system preference
-// store under "KEY_SHAKE_SWITCH": 1 on, 0 off, absent on). This desktop build has no vibrator: a pulse that the
-// switch allows is counted and logged, nothing more. Main thread only.
+// store under "KEY_SHAKE_SWITCH": 1 on, 0 off, absent on). A pulse that the switch allows is counted, logged
+// and given to the haptic device (HapticDevice.h: on the desktop a game controller's rumble). Main thread only.
 
 #include "util/ComponentSingleton.h"
 

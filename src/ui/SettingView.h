@@ -8,6 +8,9 @@ namespace UI {
 
 class SettingView : public AnimateView {
 public:
+    static constexpr const char* kVibrationRow = "Panel/Switches/Vibration";
+
+    // Also shows the vibration row only when something can vibrate (HapticDevice).
     void OnEnter(ContextPtr context) override;
     void OnExitAnimateEnd(ContextPtr context) override;
 };
