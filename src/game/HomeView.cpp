@@ -69,7 +69,8 @@ void HomeView::OnEnter(ContextPtr context) {
     }
 
     // One listener however often the screen is visited before the account answers.
-    if (!startUser_.Listening()) startUser_ = UI::Message::AddListener(kOperationStartUser, {this, &HomeView::OnStartUser});
+    if (!startUser_.Listening())
+        startUser_ = UI::Message::AddListener(kOperationStartUser, {this, &HomeView::OnStartUser});
 }
 
 void HomeView::OnExit(ContextPtr context) {

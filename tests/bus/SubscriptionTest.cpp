@@ -238,7 +238,8 @@ TYPED_TEST(IndexedSubscription, SubscriptionOutlivingItsBusDoesNothing) {
 
 TYPED_TEST(IndexedSubscription, IdOutOfRangeGivesATokenOfNothing) {
     typename TestFixture::Probe a{&this->journal, "a", {}};
-    Subscription held = TypeParam::Instance().AddUIEventListener(static_cast<decltype(TestFixture::kId)>(999), a.Listener());
+    const auto outside = static_cast<decltype(TestFixture::kId)>(999);
+    Subscription held = TypeParam::Instance().AddUIEventListener(outside, a.Listener());
     EXPECT_FALSE(held.Listening());
     held.Release();
 }
