@@ -8,10 +8,15 @@
 //
 // Handler exceptions are caught and logged ("dispatchUIEvent failure:" + id name + four blanks + what);
 // the rest of that chain is skipped and the dispatch completes. An id outside the slots is logged and ignored.
+//
+// AddUIEventListener hands back a token of the registration it made; kept in a Subscription (bus/Subscription.h)
+// the handler comes off the bus when the subscription goes. The bus may go first (a test resets it): the
+// subscription then has nothing to do.
 
 #include "engine/core/Log.h"
 #include "bus/Delegate.h"
 #include "bus/ListenerChain.h"
+#include "bus/Subscription.h"
 
 #include <any>
 #include <array>
@@ -36,8 +41,9 @@ public:
 
     // Registers `handler` for `id`, never twice: an earlier registration of it is removed first.
     // The first registration of an id also puts a do-nothing handler in its slot, so from then on
-    // HasUIEventListener(id) stays true.
-    void AddUIEventListener(Id id, const Handler& handler);
+    // HasUIEventListener(id) stays true. The token names this registration (dropping it leaves the handler on
+    // the bus; an id out of range gives a token of nothing).
+    ListenerToken AddUIEventListener(Id id, const Handler& handler);
     // The untyped three-argument form was never implemented: always throws std::logic_error.
     [[noreturn]] void AddUIEventListener(const std::any& id, const std::any& handler, const std::any& extra);
     // Removes `handler` from `id` if the slot holds a chain.
@@ -61,17 +67,44 @@ protected:
     // `busName` starts the bus's own error lines ("EventManager").
     explicit IndexedEventBus(const char* busName) : busName_(busName) {}
     ~IndexedEventBus() = default;
+    IndexedEventBus(const IndexedEventBus&) = delete;
+    IndexedEventBus& operator=(const IndexedEventBus&) = delete;
 
 private:
+    using Chain = ListenerChain<const Event&>;
+    class Registration;
+
     bool IsValid(Id id, const char* operation) const;
     static const Handler& DoNothing();
 
     const char* busName_;
-    std::array<std::optional<ListenerChain<const Event&>>, kSlotCount> m_uiEventHandlerMap;
+    std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');  // subscriptions see the bus go
+    std::array<std::optional<Chain>, kSlotCount> m_uiEventHandlerMap;
     std::vector<std::unique_ptr<Event>> m_uiEvents;  // pointers: records keep their address as the pool grows
 };
 
 // ---- implementation ----
+
+template <class Event>
+class IndexedEventBus<Event>::Registration final : public bus_detail::Registration {
+public:
+    Registration(IndexedEventBus* bus, Id id, typename Chain::EntryRef entry)
+        : alive_(bus->alive_), bus_(bus), id_(id), entry_(std::move(entry)) {}
+
+    bool Listening() const override { return !alive_.expired() && Chain::Holds(entry_); }
+
+    void Remove() override {
+        if (alive_.expired()) return;
+        auto& slot = bus_->m_uiEventHandlerMap[static_cast<std::size_t>(id_)];
+        if (slot) slot->Remove(entry_);
+    }
+
+private:
+    std::weak_ptr<const char> alive_;
+    IndexedEventBus* bus_;
+    Id id_;
+    typename Chain::EntryRef entry_;
+};
 
 template <class Event>
 bool IndexedEventBus<Event>::IsValid(Id id, const char* operation) const {
@@ -88,8 +121,8 @@ const typename IndexedEventBus<Event>::Handler& IndexedEventBus<Event>::DoNothin
 }
 
 template <class Event>
-void IndexedEventBus<Event>::AddUIEventListener(Id id, const Handler& handler) {
-    if (!IsValid(id, "AddUIEventListener")) return;
+ListenerToken IndexedEventBus<Event>::AddUIEventListener(Id id, const Handler& handler) {
+    if (!IsValid(id, "AddUIEventListener")) return {};
     auto& slot = m_uiEventHandlerMap[static_cast<std::size_t>(id)];
     if (slot) {
         slot->Remove(handler);
@@ -97,7 +130,7 @@ void IndexedEventBus<Event>::AddUIEventListener(Id id, const Handler& handler) {
         slot.emplace();
         slot->Add(DoNothing());
     }
-    slot->Add(handler);
+    return ListenerToken(std::make_shared<Registration>(this, id, slot->Add(handler)));
 }
 
 template <class Event>

@@ -1,6 +1,8 @@
 #include "bus/Message.h"
 
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace UI {
 
@@ -14,6 +16,27 @@ std::map<MessageKey, Chain>& Table() {
     return *list;
 }
 
+// One AddListener's entry in the chain of its key. The key may have gone and come back since: the entry is then
+// in no chain of the table and there is nothing to remove.
+class MessageRegistration final : public bus_detail::Registration {
+public:
+    MessageRegistration(MessageKey type, Chain::EntryRef entry) : type_(type), entry_(std::move(entry)) {}
+
+    bool Listening() const override { return Chain::Holds(entry_); }
+
+    void Remove() override {
+        auto& list = Table();
+        auto found = list.find(type_);
+        if (found == list.end()) return;
+        found->second.Remove(entry_);
+        if (found->second.Empty()) list.erase(found);
+    }
+
+private:
+    MessageKey type_;
+    Chain::EntryRef entry_;
+};
+
 }  // namespace
 
 void Message::Send(MessageKey type, const std::any& param) {
@@ -24,8 +47,8 @@ void Message::Send(MessageKey type, const std::any& param) {
     found->second.Invoke(param);
 }
 
-void Message::AddListener(MessageKey type, const Listener& listener) {
-    Table()[type].Add(listener);
+ListenerToken Message::AddListener(MessageKey type, const Listener& listener) {
+    return ListenerToken(std::make_shared<MessageRegistration>(type, Table()[type].Add(listener)));
 }
 
 void Message::RemoveListener(MessageKey type, const Listener& listener) {
@@ -44,6 +67,10 @@ std::size_t Message::ListenerCount(MessageKey type) {
 
 std::size_t Message::KeyCount() {
     return Table().size();
+}
+
+void Message::ResetForTests() {
+    Table().clear();
 }
 
 }  // namespace UI

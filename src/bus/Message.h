@@ -6,12 +6,19 @@
 //   Message::Send(MsgType::GAME_PLAY_STATE, MsgSubType::GAME_PAUSE);
 //   Message::RemoveListener(MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
 //
+// AddListener hands back a token of that registration: kept in a Subscription (bus/Subscription.h), the listener
+// comes off the bus when the subscription goes, so an owner that holds it as a member is never called once it is
+// destroyed:
+//
+//   restart_ = Message::AddListener(MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
+//
 // Keys are values of any enumeration: MsgType::GAME_PLAY_STATE (13) and a backend operation numbered 13
 // are different keys. An empty payload (std::any{}, or nullptr) is "no payload"; backend replies use it
 // for a failed request. Listeners are compared as Delegates (ui/Delegate.h): by object and method.
 
 #include "bus/Delegate.h"
 #include "bus/ListenerChain.h"
+#include "bus/Subscription.h"
 
 #include <any>
 #include <cstddef>
@@ -61,8 +68,9 @@ public:
         Send(type, std::any{});
     }
 
-    // Appends `listener` to the chain of `type`; the same listener added twice is called twice.
-    static void AddListener(MessageKey type, const Listener& listener);
+    // Appends `listener` to the chain of `type`; the same listener added twice is called twice. The token names
+    // this registration (dropping it leaves the listener on the bus).
+    static ListenerToken AddListener(MessageKey type, const Listener& listener);
     // Removes one occurrence (the last one) of `listener`; the key goes when its chain becomes empty.
     static void RemoveListener(MessageKey type, const Listener& listener);
 
@@ -70,6 +78,9 @@ public:
     static std::size_t ListenerCount(MessageKey type);
     // How many keys hold a chain.
     static std::size_t KeyCount();
+
+    // Test only: every listener of every key goes, so a test starts with an empty table.
+    static void ResetForTests();
 };
 
 }  // namespace UI

@@ -39,8 +39,8 @@ void GameView::OnInit() {
     BindClick(backBtn, &GameView::OnBackHomeClick);
     BindClick(pauseBtn, &GameView::OnPauseClick);
     BindClick(helpBtn, &GameView::OnHelpClick);
-    UI::Message::AddListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
-    UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
+    tutorialFinish_ = UI::Message::AddListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
+    restart_ = UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
     if (GameController_Vantle* game = currentGame.Get()) {
         updateStateId_ = game->onUpdateState.Subscribe([self = engine::HandleOf(this)] {
             if (GameView* view = self.Get()) view->UpdateState();
@@ -51,10 +51,8 @@ void GameView::OnInit() {
 void GameView::OnEnter(ContextPtr context) {
     BaseView::OnEnter(context);
     SetActive(true);
-    if (!listeningRestart_) {
-        UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
-        listeningRestart_ = true;
-    }
+    if (!restartWhileShown_.Listening())
+        restartWhileShown_ = UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
     onTutorialFinish();
     if (GameController_Vantle* game = currentGame.Get()) {
         game->mask = guideMask;
@@ -67,10 +65,7 @@ void GameView::OnEnter(ContextPtr context) {
 
 void GameView::OnExit(ContextPtr context) {
     BaseView::OnExit(context);
-    if (listeningRestart_) {
-        UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
-        listeningRestart_ = false;
-    }
+    restartWhileShown_.Release();
     // Off the stack the board must not play on unseen (its timers and tweens stop with it).
     SetActive(false);
 }
@@ -86,10 +81,9 @@ void GameView::OnResume(ContextPtr context) {
 }
 
 void GameView::OnDestroy() {
-    UI::Message::RemoveListener(UI::MsgType::TUTORIAL_FINISH, {this, &GameView::onTutorialFinish});
-    UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::onGameRestrt});
-    if (listeningRestart_) UI::Message::RemoveListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
-    listeningRestart_ = false;
+    tutorialFinish_.Release();
+    restart_.Release();
+    restartWhileShown_.Release();
     if (GameController_Vantle* game = currentGame.Get(); game && updateStateId_)
         game->onUpdateState.Unsubscribe(updateStateId_);
     updateStateId_ = 0;

@@ -8,6 +8,8 @@
 
 #include "ui/BaseView.h"
 
+#include "bus/Subscription.h"
+
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 
@@ -67,5 +69,8 @@ private:
     void HandRedButton();
 
     engine::Event<>::Id updateStateId_ = 0;
-    bool listeningRestart_ = false;
+    // Off the bus when the view goes, at the latest; the last one only while the view is on the stack.
+    UI::Subscription tutorialFinish_;
+    UI::Subscription restart_;
+    UI::Subscription restartWhileShown_;
 };

@@ -63,10 +63,8 @@ void HomeView::OnEnter(ContextPtr context) {
     }
 
     // One listener however often the screen is visited before the account answers.
-    if (!listening_) {
-        UI::Message::AddListener(kOperationStartUser, {this, &HomeView::OnStartUser});
-        listening_ = true;
-    }
+    if (!startUser_.Listening())
+        startUser_ = UI::Message::AddListener(kOperationStartUser, {this, &HomeView::OnStartUser});
 }
 
 void HomeView::OnExit(ContextPtr context) {
@@ -119,8 +117,4 @@ void HomeView::ShowRedPacketButton(bool show) {
     if (engine::Node* button = btnRedPackage.Get()) button->SetActive(show);
 }
 
-void HomeView::StopListening() {
-    if (!listening_) return;
-    UI::Message::RemoveListener(kOperationStartUser, {this, &HomeView::OnStartUser});
-    listening_ = false;
-}
+void HomeView::StopListening() { startUser_.Release(); }

@@ -8,6 +8,8 @@
 
 #include "ui/BaseView.h"
 
+#include "bus/Subscription.h"
+
 #include "engine/core/Handle.h"
 
 #include <any>
@@ -60,5 +62,5 @@ private:
     void ShowRedPacketButton(bool show);
     void StopListening();
 
-    bool listening_ = false;
+    UI::Subscription startUser_;  // until the account answers; off the bus when the view goes, at the latest
 };

@@ -25,13 +25,13 @@ void ResurrectionView::OnInit() {
     AnimateView::OnInit();
     BindClick(continueBtn, &ResurrectionView::OnContinueClick);
     BindClick(noBtn, &ResurrectionView::OnNoContinueClick);
-    UI::Message::AddListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &ResurrectionView::OnAdsWatchChange});
-    UI::Message::AddListener(UI::MsgType::ADS_STATE_CHANGE, {this, &ResurrectionView::OnAdsStateChange});
+    adsWatch_ = UI::Message::AddListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &ResurrectionView::OnAdsWatchChange});
+    adsState_ = UI::Message::AddListener(UI::MsgType::ADS_STATE_CHANGE, {this, &ResurrectionView::OnAdsStateChange});
 }
 
 void ResurrectionView::OnDestroy() {
-    UI::Message::RemoveListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &ResurrectionView::OnAdsWatchChange});
-    UI::Message::RemoveListener(UI::MsgType::ADS_STATE_CHANGE, {this, &ResurrectionView::OnAdsStateChange});
+    adsWatch_.Release();
+    adsState_.Release();
 }
 
 void ResurrectionView::OnEnter(ContextPtr context) {

@@ -6,6 +6,8 @@
 
 #include "ui/AnimateView.h"
 
+#include "bus/Subscription.h"
+
 #include "engine/core/Handle.h"
 
 #include <any>
@@ -54,5 +56,7 @@ private:
     void OnAdsWatchChange(const std::any& payload);
     void OnAdsStateChange(const std::any& payload);
 
+    UI::Subscription adsWatch_;  // both off the bus when the view goes, at the latest
+    UI::Subscription adsState_;
     bool answered_ = false;  // closed once per opening (a tap and the time running out in the same frame)
 };

@@ -9,15 +9,10 @@
 
 void LocalizedText::Awake() {
     if (!_textID.empty()) Render(_textID);
-    UI::Message::AddListener(UI::MsgType::CHANGE_LANGUAGE, {this, &LocalizedText::OnChangeLanguage});
-    listening_ = true;
+    changeLanguage_ = UI::Message::AddListener(UI::MsgType::CHANGE_LANGUAGE, {this, &LocalizedText::OnChangeLanguage});
 }
 
-void LocalizedText::OnDestroy() {
-    if (!listening_) return;
-    UI::Message::RemoveListener(UI::MsgType::CHANGE_LANGUAGE, {this, &LocalizedText::OnChangeLanguage});
-    listening_ = false;
-}
+void LocalizedText::OnDestroy() { changeLanguage_.Release(); }
 
 void LocalizedText::OnChangeLanguage(const std::any&) {
     // Without an id the label shows what its author or code put there; a change must not blank it.

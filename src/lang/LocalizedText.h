@@ -9,6 +9,7 @@
 //
 // Texts a program sets straight on a Text are not re-rendered on a language change. Main thread only.
 
+#include "bus/Subscription.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Text.h"
@@ -43,7 +44,7 @@ private:
     void OnChangeLanguage(const std::any&);
 
     engine::Handle<engine::Text> label_;
-    bool listening_ = false;
+    UI::Subscription changeLanguage_;  // off the bus when the label goes, at the latest
 };
 
 class SetLocalizedText : public engine::Component {

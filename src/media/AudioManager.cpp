@@ -44,15 +44,11 @@ void AudioManager::SetIsMusicMuted(bool value) {
 
 void AudioManager::onAwake() {
     if (!GetNode().Parent()) Initialize();
-    UI::Message::AddListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &AudioManager::OnAdsWatchChange});
-    listening_ = true;
+    adsWatch_ = UI::Message::AddListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &AudioManager::OnAdsWatchChange});
     PlayMusic();
 }
 
-void AudioManager::OnDestroy() {
-    if (listening_) UI::Message::RemoveListener(UI::MsgType::ADS_WATCH_CHANGE, {this, &AudioManager::OnAdsWatchChange});
-    listening_ = false;
-}
+void AudioManager::OnDestroy() { adsWatch_.Release(); }
 
 void AudioManager::OnAdsWatchChange(const std::any& param) {
     if (const bool* playing = std::any_cast<bool>(&param)) SetMusicPause(*playing);

@@ -7,6 +7,7 @@
 //   corvan::AudioManager::PlayOneShot(corvan::eAudioId::audio_pause_in);
 //   corvan::AudioManager::Instance()->SetMusicVolume(false);
 
+#include "bus/Subscription.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Handle.h"
@@ -89,7 +90,7 @@ private:
     std::vector<engine::Handle<engine::AudioSource>> mCahces;  // kept for the record layout; unused
     std::vector<Request> requests_;
     bool musicOn_ = true;
-    bool listening_ = false;
+    UI::Subscription adsWatch_;  // off the bus when the manager goes, at the latest
 };
 
 }  // namespace corvan

@@ -34,16 +34,12 @@ bool NoticeTip::Active() const {
 }
 
 void NoticeTip::Start() {
-    Message::AddListener(MsgType::GAME_PLAY_STATE, {this, &NoticeTip::OnPlayState});
-    listening_ = true;
+    playState_ = Message::AddListener(MsgType::GAME_PLAY_STATE, {this, &NoticeTip::OnPlayState});
     if (!Active())
         if (engine::Node* box = root.Get()) box->SetActive(false);
 }
 
-void NoticeTip::OnDestroy() {
-    if (listening_) Message::RemoveListener(MsgType::GAME_PLAY_STATE, {this, &NoticeTip::OnPlayState});
-    listening_ = false;
-}
+void NoticeTip::OnDestroy() { playState_.Release(); }
 
 void NoticeTip::OnPlayState(const std::any& payload) {
     const auto* state = std::any_cast<MsgSubType>(&payload);

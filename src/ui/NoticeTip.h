@@ -6,6 +6,7 @@
 //
 // Put it on an object that stays active (not on `root`, which it hides).
 
+#include "bus/Subscription.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/template/Prefab.h"
@@ -53,7 +54,7 @@ protected:
 private:
     void OnPlayState(const std::any& payload);
     void Retire(LoopText& line);
-    bool listening_ = false;
+    Subscription playState_;  // off the bus when the ticker goes, at the latest
 };
 
 }  // namespace UI

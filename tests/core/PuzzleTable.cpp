@@ -1,5 +1,5 @@
 #include "PuzzleTable.h"
-#include "GameStateReset.h"
+#include "support/GameState.h"
 
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
@@ -36,7 +36,7 @@ constexpr int kRows = 5;
 
 PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
     engine::Log::SetEchoToStderr(options_.echoLog);
-    ResetGameStateForTests();
+    testsupport::ResetGameState();
     GlobalGameManager::InstallGameFlow();
     LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = options_.autoPlay;
     engine::Resources::SetRoot(VANTLE_RES_DIR);
@@ -63,8 +63,7 @@ PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
 
 PuzzleTable::~PuzzleTable() {
     host_.reset();
-    LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = false;
-    ResetGameStateForTests();
+    testsupport::ResetGameState();
     engine::Paths::SetOverride({});
     SystemPrefs::Instance().Reload();
     engine::Log::SetEchoToStderr(true);

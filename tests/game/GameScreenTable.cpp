@@ -1,6 +1,6 @@
 #include "GameScreenTable.h"
-#include "../core/GameStateReset.h"
 #include "support/FrameCapture.h"
+#include "support/GameState.h"
 
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
@@ -31,18 +31,10 @@
 
 namespace gametest {
 
-namespace {
-
-void ResetGameState() {
-    ResetGameStateForTests();
-    UI::DialogContext::isOpenExit = false;
-}
-
-}  // namespace
-
 GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
     engine::Log::SetEchoToStderr(false);
-    ResetGameState();
+    testsupport::ResetGameState();
+    GlobalGameManager::InstallGameFlow();
     engine::Resources::SetRoot(VANTLE_RES_DIR);
     ThirdInnerSdk::SetAnalyticsServices({std::make_shared<uitest::SilentUMeng>(),
                                          std::make_shared<uitest::RecordingTalkingData>(&sent_),
@@ -85,7 +77,7 @@ GameScreenTable::~GameScreenTable() {
     host_.reset();
     ThirdInnerSdk::SetAnalyticsServices({});
     LangProxy::Instance().SetLanguageOverride("");
-    ResetGameState();
+    testsupport::ResetGameState();
     engine::Paths::SetOverride({});
     SystemPrefs::Instance().Reload();
     engine::Log::SetEchoToStderr(true);

@@ -5,6 +5,7 @@
 #include "game/GlobalGameManager.h"
 
 #include "../core/BusRecorder.h"
+#include "support/GameState.h"
 #include "support/TestFiles.h"
 
 #include "ads/AdTool.h"
@@ -69,11 +70,7 @@ class GlobalGameManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        GlobalGameManager::state = GameRunState::MENU;
-        GlobalGameManager::score = 0;
-        GlobalGameManager::newScoreRecord = false;
+        testsupport::ResetGameState();
         // Scenes of their own: the switches are what is under test, not the screens.
         WriteFile(res.Path() / "Scene/Home.json", R"({"name": "Home", "children": [{"name": "HomeThings"}]})");
         WriteFile(res.Path() / "Scene/Game.json", R"({"name": "Game", "children": [{"name": "GameThings"}]})");
@@ -94,9 +91,7 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        corvan::NumberConfig::SetInstance(nullptr);
+        testsupport::ResetGameState();
         engine::Resources::SetRoot({});
         engine::Paths::SetOverride({});
         SystemPrefs::Instance().Reload();

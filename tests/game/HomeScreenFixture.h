@@ -5,6 +5,7 @@
 
 #include "ui/ViewTestSupport.h"
 
+#include "game/GlobalGameManager.h"
 #include "game/HomeScreenComponents.h"
 
 #include "config/GameData.h"
@@ -22,6 +23,7 @@ class ScreenTest : public uitest::RealViews {
 protected:
     ScreenTest() {
         RegisterHomeScreenComponents();
+        GlobalGameManager::InstallGameFlow();  // the fresh state has no flow; registration installs it once only
         SystemPrefs::Instance().Reload();
         SaveFileStore::Instance().Init();
         GameData::Instance().Init();

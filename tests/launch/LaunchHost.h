@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the launch sequence, scene switch and remote-configuration tests: a headless host with a private
-// resource and data folder, the launch's components registered, no backend configured, and the analytics
-// events as the desktop services recorded them.
+// resource and data folder, a fresh game state (support/GameState.h), the launch's components registered, no
+// backend configured, and the analytics events as the desktop services recorded them.
 
+#include "support/GameState.h"
 #include "support/TestFiles.h"
 
 #include "analytics/DesktopAnalytics.h"
@@ -12,6 +13,7 @@
 #include "config/CorvanConfig.h"
 #include "config/NumberConfig.h"
 #include "config/SystemPrefs.h"
+#include "game/GlobalGameManager.h"
 #include "launch/LaunchComponents.h"
 #include "launch/LaunchView.h"
 #include "util/Loom.h"
@@ -44,13 +46,8 @@ class LaunchHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        corvan::NumberConfig::SetInstance(nullptr);
-        corvan::CorvanConfig::ConfigAll = nullptr;
-        ThirdInnerSdk::VeskoDefine::Set(ThirdInnerSdk::VeskoSettings{});
-        ThirdInnerSdk::VeskoHttp::SetRootOverride("");
-        ThirdInnerSdk::VeskoHttp::SetCaFileOverride("");
+        testsupport::ResetGameState();
+        GlobalGameManager::InstallGameFlow();
         BlockManager::inst().isEnable = false;
         ThirdInnerSdk::DesktopAnalyticsLog::Instance().Clear();
         LaunchView::view = {};
@@ -67,12 +64,7 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        corvan::NumberConfig::SetInstance(nullptr);
-        corvan::CorvanConfig::ConfigAll = nullptr;
-        ThirdInnerSdk::VeskoDefine::Set(ThirdInnerSdk::VeskoSettings{});
-        BlockManager::inst().isEnable = false;
+        testsupport::ResetGameState();
         LaunchView::view = {};
         engine::Resources::SetRoot({});
         engine::Paths::SetOverride({});

@@ -1,12 +1,11 @@
 #pragma once
-// Shared by the launch tests: a private temporary folder, file helpers and packed language tables.
+// Shared by the launch tests: a private temporary folder and file helpers (from tests/support), and packed language
+// tables.
 
 #include "config/ZlibData.h"
+#include "support/TestFiles.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace launch_test {
@@ -15,30 +14,12 @@ namespace fs = std::filesystem;
 
 // A fresh folder under the system temporary folder, removed with everything in it at the end.
 struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantle-launch-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    testsupport::TempDir dir;
+    const fs::path path{dir.Path()};
 };
 
-inline std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+inline std::string ReadFile(const fs::path& file) { return testsupport::ReadFileText(file); }
+inline void WriteFile(const fs::path& file, const std::string& bytes) { testsupport::WriteFileText(file, bytes); }
 
 // A language table as the game ships it: the document in one zlib stream.
 inline std::string Packed(const std::string& document) { return corvan::DeflateZlib(document); }

@@ -1,6 +1,6 @@
 #pragma once
-// A headless host with its own resource and data folders, short WAV clips for the sounds a test needs, and
-// fresh singletons and stores.
+// A headless host with its own resource and data folders, short WAV clips for the sounds a test needs, and a
+// fresh game state (support/GameState.h).
 
 #include "config/SaveFileStore.h"
 #include "config/SystemPrefs.h"
@@ -8,9 +8,8 @@
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "support/GameState.h"
 #include "support/TestFiles.h"
-#include "util/Loom.h"
-#include "util/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +53,7 @@ class MediaTest : public ::testing::Test {
 protected:
     MediaTest() {
         engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
+        testsupport::ResetGameState();
         engine::Resources::SetRoot(res_.Path());
         WriteWav(res_.Path(), "audio/bgm", 3.0);
         WriteWav(res_.Path(), "audio/merge", 0.2);
@@ -70,9 +68,9 @@ protected:
         SystemPrefs::Instance().Reload();
     }
     ~MediaTest() override {
-        ResetAllSingletonsForTests();
+        testsupport::ResetGameState();
         host_.reset();
-        Loom::ResetForTests();
+        testsupport::ResetGameState();  // what the host's teardown left behind
         engine::Resources::SetRoot({});
         engine::Log::SetStderrLevel(engine::LogLevel::Info);
     }

@@ -1,15 +1,13 @@
 #pragma once
-// Shared by the UI framework's tests: a headless host whose singletons, bus listeners and reported screen start
-// fresh, and small helpers to look at what the player would see.
+// Shared by the UI framework's tests: a headless host on a fresh game state (support/GameState.h), and small
+// helpers to look at what the player would see.
 
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UiSystem.h"
+#include "support/GameState.h"
 #include "support/TestFiles.h"
-#include "ui/ScreenCutout.h"
-#include "util/Loom.h"
-#include "util/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +21,7 @@ protected:
     HeadlessTest() {
         // Information lines stay in the captures; the test output keeps warnings and errors only.
         engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        UI::ScreenCutout::SetSafeArea(std::nullopt);
+        testsupport::ResetGameState();
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
@@ -34,10 +30,9 @@ protected:
         opened_ = host_->Open();
     }
     ~HeadlessTest() override {
-        ResetAllSingletonsForTests();
+        testsupport::ResetGameState();
         host_.reset();
-        Loom::ResetForTests();
-        UI::ScreenCutout::SetSafeArea(std::nullopt);
+        testsupport::ResetGameState();  // what the host's teardown left behind
         engine::Log::SetStderrLevel(engine::LogLevel::Info);
     }
     void SetUp() override { ASSERT_TRUE(opened_) << host_->LastError(); }
