@@ -3,8 +3,8 @@
 #   game    bin/vantle-puzzle, its resources in share/vantle-puzzle/ (the program finds them as
 #           ../share/vantle-puzzle from its own folder, so a moved prefix works), the desktop entry, the icon,
 #           the AppStream metadata with its screenshots, vantle-puzzle(6)
-#   server  sbin/vantle-server, its remote configuration and setup in share/ and libexec/, the systemd unit and
-#           its system user, the sample configuration under share/doc, vantle-server(8)
+#   server  sbin/vantle-server, its remote configuration in share/, its first-start setup in libexec/, the
+#           systemd unit and its system user, the sample configuration under share/doc, vantle-server(8)
 include(GNUInstallDirs)
 
 set(VANTLE_APP_ID org.vantle.puzzle)
@@ -26,7 +26,7 @@ install(FILES "${_packaging}/${VANTLE_APP_ID}.desktop" DESTINATION "${CMAKE_INST
 configure_file("${_packaging}/${VANTLE_APP_ID}.metainfo.xml.in" "${_made}/${VANTLE_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${_made}/${VANTLE_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
         COMPONENT game)
-install(FILES "${_packaging}/man/vantle-puzzle.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6" COMPONENT game)
+install(FILES "${_made}/vantle-puzzle.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6" COMPONENT game)
 
 # The icon: the game's 11 brick, drawn by the art tool from the brick's own template at each size, and the
 # filled-in template itself as the scalable one.
@@ -63,13 +63,14 @@ set(VANTLE_SERVER_USER vantle-server)
 set(VANTLE_SERVER_CONFIG_DIR "${CMAKE_INSTALL_FULL_SYSCONFDIR}/vantle-server")
 set(VANTLE_SERVER_STATE_DIR "/var/lib/vantle-server")  # systemd's StateDirectory=, whatever the prefix
 set(VANTLE_SERVER_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/vantle-server")
-set(VANTLE_SERVER_SETUP "${CMAKE_INSTALL_FULL_LIBEXECDIR}/vantle-server/vantle-server-setup")
+set(VANTLE_SERVER_LIBEXEC_DIR "${CMAKE_INSTALL_FULL_LIBEXECDIR}/vantle-server")
+set(VANTLE_SERVER_SETUP "${VANTLE_SERVER_LIBEXEC_DIR}/vantle-server-setup")
 set(VANTLE_SERVER_BINARY "${CMAKE_INSTALL_FULL_SBINDIR}/vantle-server")
 install(TARGETS vantle-server RUNTIME DESTINATION "${CMAKE_INSTALL_SBINDIR}" COMPONENT server)
 install(FILES "${PROJECT_SOURCE_DIR}/server/android_config.json"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/vantle-server" COMPONENT server)
 install(PROGRAMS "${PROJECT_SOURCE_DIR}/server/make-dev-certs.sh"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/vantle-server" COMPONENT server)
+        DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/vantle-server" COMPONENT server)
 configure_file("${_packaging}/server/vantle-server-setup.in" "${_made}/vantle-server-setup" @ONLY)
 install(PROGRAMS "${_made}/vantle-server-setup" DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/vantle-server"
         COMPONENT server)
@@ -79,14 +80,23 @@ install(FILES "${_packaging}/systemd/vantle-server.sysusers" DESTINATION "lib/sy
         RENAME vantle-server.conf COMPONENT server)
 install(FILES "${PROJECT_SOURCE_DIR}/server/vantle-server.sample.json"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vantle-server" COMPONENT server)
-install(FILES "${_packaging}/man/vantle-server.8" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" COMPONENT server)
+install(FILES "${_made}/vantle-server.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" COMPONENT server)
 
-# ---- documentation every package carries: the copyright and the changelog (compressed, as Debian keeps it) --
-add_custom_command(OUTPUT "${_made}/changelog.Debian.gz"
-  COMMAND gzip -9nc "${_packaging}/debian/changelog" > "${_made}/changelog.Debian.gz"
-  DEPENDS "${_packaging}/debian/changelog"
-  COMMENT "Compressing the changelog")
-add_custom_target(vantle_changelog ALL DEPENDS "${_made}/changelog.Debian.gz")
+# ---- the manual pages and the documentation every package carries (the copyright, the changelog), compressed
+# as Debian keeps them (gzip -n: no time stamp, so the same sources make the same files) ----------------------
+set(_compressed "")
+foreach(_source IN ITEMS man/vantle-puzzle.6 man/vantle-server.8 debian/changelog)
+  get_filename_component(_name "${_source}" NAME)
+  if(_name STREQUAL "changelog")
+    set(_name changelog.Debian)
+  endif()
+  add_custom_command(OUTPUT "${_made}/${_name}.gz"
+    COMMAND gzip -9nc "${_packaging}/${_source}" > "${_made}/${_name}.gz"
+    DEPENDS "${_packaging}/${_source}"
+    COMMENT "Compressing ${_name}")
+  list(APPEND _compressed "${_made}/${_name}.gz")
+endforeach()
+add_custom_target(vantle_compressed_docs ALL DEPENDS ${_compressed})
 foreach(_component IN ITEMS game server)
   set(_package vantle-puzzle)
   if(_component STREQUAL "server")
@@ -115,20 +125,21 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The texts are drawn with system fonts found through fontconfig: a Latin face and a Chinese one.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "vantle-server")
+# A summary line, then the long description (cpack indents its lines).
 set(CPACK_COMPONENT_GAME_DESCRIPTION "casual number puzzle: merge equal bricks and reach 11
- A portrait puzzle game on a 5 x 5 board of numbered bricks. Tap a group of
- equal neighbours to highlight it, tap again to merge it into one brick one
- number higher, and reach 11. With a guided first game, scores, sound and
- music, and texts in English and Chinese.")
+A portrait puzzle game on a 5 x 5 board of numbered bricks. Tap a group of
+equal neighbours to highlight it, tap again to merge it into one brick one
+number higher, and reach 11. With a guided first game, scores, sound and
+music, and texts in English and Chinese.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME vantle-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 # openssl makes the service's first configuration; passwd its system user.
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "openssl, passwd")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "reference backend server of Vantle Puzzle
- The game's backend: an HTTPS server speaking the game's enciphered protocol
- (player accounts, cash rewards, withdrawals, battles and the remote
- configuration), keeping its data in SQLite. Runs as a systemd service under
- a system user of its own, on loopback by default.")
+The game's backend: an HTTPS server speaking the game's enciphered protocol
+(player accounts, cash rewards, withdrawals, battles and the remote
+configuration), keeping its data in SQLite. Runs as a systemd service under
+a system user of its own, on loopback by default.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${_packaging}/debian/server/postinst" "${_packaging}/debian/server/prerm" "${_packaging}/debian/server/postrm")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)

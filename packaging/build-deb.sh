@@ -8,13 +8,16 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/package}
 "$repo/tools/install-deps.sh"
 
-# The hardening Debian's packages get (stack protector, fortified functions, read-only relocations, bind now).
+# Debian's build flags with every hardening option (stack protector, fortified functions, read-only relocations,
+# bind now).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 export CFLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags"
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# Debian keeps games in /usr/games; the game finds its resources as ../share/vantle-puzzle from there too.
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTLE_TESTS=OFF -DVANTLE_BENCH=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
 cmake --build "$build"
 (cd "$build" && cpack -G DEB >/dev/null)
 ls -1 "$build"/*.deb

@@ -22,7 +22,7 @@ id=org.vantle.puzzle
 for file in bin/vantle-puzzle sbin/vantle-server \
     share/vantle-puzzle/Data/Lang share/vantle-puzzle/Data/GameConfig share/vantle-puzzle/Scene/GameLauncher.json \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
-    share/man/man6/vantle-puzzle.6 share/man/man8/vantle-server.8 \
+    share/man/man6/vantle-puzzle.6.gz share/man/man8/vantle-server.8.gz \
     share/doc/vantle-server/vantle-server.sample.json share/vantle-server/android_config.json \
     lib/systemd/system/vantle-server.service lib/sysusers.d/vantle-server.conf; do
   check "installed $file" test -s "$prefix/$file"
@@ -44,7 +44,7 @@ done
 check "desktop-file-validate" desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net --pedantic --strict "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   { fail "appstreamcli validate"; cat "$work/appstream.log" >&2; }
-for page in man6/vantle-puzzle.6 man8/vantle-server.8; do
+for page in man6/vantle-puzzle.6.gz man8/vantle-server.8.gz; do
   rendered=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>"$work/man.err")
   check "man $page renders" grep -q '^NAME' <<<"$rendered"
   check "man $page without warnings" test ! -s "$work/man.err"
