@@ -3,17 +3,18 @@
 # installed), and checks what a player and a packager get: the layout, the desktop entry and AppStream metadata
 # (desktop-file-validate, appstreamcli), the icon sizes, the manual pages, --help, and the installed game run
 # headless from another folder through the launch and the tutorial, then again to the home screen.
-#   usage: install-test.sh BUILD_DIR
+#   usage: install-test.sh BUILD_DIR [CMAKE]
 set -euo pipefail
 
-build=${1:?usage: install-test.sh BUILD_DIR}
+build=${1:?usage: install-test.sh BUILD_DIR [CMAKE]}
+cmake=${2:-cmake}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() { local what=$1; shift; "$@" || fail "$what"; }
 
-cmake --install "$build" --prefix "$work/staged" >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
+"$cmake" --install "$build" --prefix "$work/staged" >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
 mv "$work/staged" "$work/moved"
 prefix="$work/moved"
 id=org.vantle.puzzle
