@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
 #include "app/Dump.h"
+#include "app/ResourceRoot.h"
 #include "app/Script.h"
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
@@ -24,6 +25,7 @@
 #include "engine/core/Paths.h"
 #include "engine/demo/EngineDemo.h"
 #include "engine/render/Screenshot.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 
 #include <SDL.h>
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
     // Headless without a picture to take, nobody sees a frame: skip drawing them.
     if (options.headless && line.screenshot.empty() && line.script.empty()) options.render = false;
     if (!options.dataDir.empty()) engine::Paths::SetOverride(options.dataDir);
+    // The build folder's "res" beside the program, or an installed prefix's share/vantle-puzzle.
+    engine::Resources::SetRoot(FindResourceRoot(engine::Resources::DefaultRoot().parent_path()));
     OpenLogFile();
     const char* backendSettings = std::getenv(ThirdInnerSdk::VeskoDefine::kSettingsEnv);
     ConfigureBackend(line, backendSettings ? backendSettings : "");

@@ -17,7 +17,9 @@ packages=(
   # art at build time
   librsvg2-dev libcairo2-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick jq
+  # the installed layout's checks (desktop entry, AppStream metadata, manual pages)
+  desktop-file-utils appstream man-db
 )
 
 missing=()
