@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "analytics/HapticDevice.h"
 #include "ui/DialogContext.h"
 #include "ui/SettingContext.h"
 
@@ -100,15 +101,37 @@ TEST_F(Screenshots, Toast) {
     EXPECT_GT(At(40, 40).Brightness(), 120) << "a toast does not darken the screen";
 }
 
+// Something that can vibrate, or not.
+class FakeVibrator : public HapticDevice {
+public:
+    explicit FakeVibrator(bool available) : available_(available) {}
+    bool IsAvailable() override { return available_; }
+    void Pulse() override {}
+
+private:
+    bool available_;
+};
+
+// The switches are drawn with their labels; the vibration row shows only when something can vibrate.
 TEST_F(Screenshots, Settings) {
-    UI::ContextManager::PushContext(std::make_shared<UI::SettingContext>(), true);
-    Host().RunFor(0.6);
-    Capture("SettingView");
-    engine::Node* view = View(UIType::SettingView);
-    for (const char* row : {"Panel/Switches/Sound", "Panel/Switches/Music", "Panel/Switches/Vibration"}) {
-        EXPECT_GT(DarkPixelsIn(*view->Find(std::string(row) + "/Label"), 160), 20) << row;
-        EXPECT_TRUE(view->Find(std::string(row) + "/Switch/On")->ActiveInHierarchy()) << row;
+    for (const bool vibrates : {true, false}) {
+        SCOPED_TRACE(vibrates ? "a vibrator" : "nothing to vibrate");
+        HapticDevice::Install(std::make_shared<FakeVibrator>(vibrates));
+        UI::ContextManager::PushContext(std::make_shared<UI::SettingContext>(), true);
+        Host().RunFor(0.6);
+        Capture(vibrates ? "SettingView" : "SettingView_novibration");
+        engine::Node* view = View(UIType::SettingView);
+        for (const char* row : {"Panel/Switches/Sound", "Panel/Switches/Music", "Panel/Switches/Vibration"}) {
+            const bool shown = vibrates || std::string(row) != "Panel/Switches/Vibration";
+            EXPECT_EQ(view->Find(std::string(row) + "/Switch/On")->ActiveInHierarchy(), shown) << row;
+            if (shown) {
+                EXPECT_GT(DarkPixelsIn(*view->Find(std::string(row) + "/Label"), 160), 20) << row;
+            }
+        }
+        UI::ContextManager::Instance().Pop(UIType::SettingView, true);
+        Host().RunFor(0.6);
     }
+    HapticDevice::Install(nullptr);
 }
 
 }  // namespace
