@@ -252,7 +252,7 @@ private:
 
 void HttpServer::Impl::Accept() {
     acceptor.async_accept(asio::make_strand(io), [self = this](error_code ec, tcp::socket socket) {
-        if (self->stopped) return;
+        if (self->stopped || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) return;
         if (!ec) {
             error_code endpointError;
             tcp::endpoint remote = socket.remote_endpoint(endpointError);
@@ -328,6 +328,9 @@ void HttpServer::Run() {
     for (int i = 1; i < ioThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
     impl_->io.run();
     for (std::thread& thread : threads) thread.join();
+    // Stopped: the port is free again once Run() returns.
+    error_code ignored;
+    impl_->acceptor.close(ignored);
 }
 
 void HttpServer::Stop() {

@@ -47,7 +47,9 @@ TEST(AccountStarts, AreLimitedPerDeviceAndPerAddress) {
         harness.nowMs += step.laterMs;
         HttpPackage reply = StartFrom(harness, step.uuid, step.address);
         EXPECT_EQ(reply.code, step.code) << "step " << i << ": " << step.uuid << " from " << step.address;
-        if (reply.code == refserver::kCodeRefused) EXPECT_FALSE(reply.msg.empty());
+        if (reply.code == refserver::kCodeRefused) {
+            EXPECT_FALSE(reply.msg.empty());
+        }
         if (reply.IsSuccess() && std::string(step.uuid) == "a") lastTokenOfA = DataOf<UserAccountSettings>(reply).token;
         if (i == 3) {
             // A refused start changes nothing: the token from before still works.

@@ -137,7 +137,9 @@ TEST(ConnectionDeadlines, WhatStallsIsClosed) {
     for (const Case& c : cases) {
         auto client = std::make_unique<WireClient>();
         ASSERT_TRUE(client->Connect(running.Port())) << c.what;
-        if (c.tls) ASSERT_TRUE(client->Handshake()) << c.what;
+        if (c.tls) {
+            ASSERT_TRUE(client->Handshake()) << c.what;
+        }
         ASSERT_TRUE(client->Send(c.first)) << c.what;
         clients.push_back(std::move(client));
     }
