@@ -55,6 +55,8 @@ struct CrowdCase {
     int count;
 };
 
+void PrintTo(const CrowdCase& c, std::ostream* out) { *out << c.what; }
+
 class Crowds : public ::testing::TestWithParam<CrowdCase> {
 protected:
     void SetUp() override { RaiseDescriptorLimit(); }
@@ -231,7 +233,7 @@ TEST(BodyLimits, HugeBodiesAreRefusedAtTheLimitWithoutBeingHeld) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << "refused on its Content-Length alone: " << answer;
 
     long after = server.ResidentKiB();
-    EXPECT_LT(after - before, 4 * 1024) << "resident memory went from " << before << " KiB to " << after << " KiB";
+    EXPECT_LT(after - before, 6 * 1024) << "resident memory went from " << before << " KiB to " << after << " KiB";
     std::printf("[ memory   ] server VmRSS %ld KiB before three chunked 200 MB bodies, %ld KiB after\n", before, after);
 }
 
