@@ -12,7 +12,7 @@ constexpr std::size_t kPruneAt = 100000;
 }  // namespace
 
 StartLimiter::Bucket& StartLimiter::Refill(Buckets& buckets, std::string_view key, int32_t perHour, int64_t nowMs) {
-    auto [it, added] = buckets.try_emplace(std::string(key));
+    auto [it, added] = buckets.byKey.try_emplace(std::string(key));
     Bucket& bucket = it->second;
     if (added) {
         bucket.tokens = perHour;
@@ -24,10 +24,12 @@ StartLimiter::Bucket& StartLimiter::Refill(Buckets& buckets, std::string_view ke
 }
 
 void StartLimiter::Prune(Buckets& buckets, int32_t perHour, int64_t nowMs) {
-    if (buckets.size() < kPruneAt) return;
-    for (auto it = buckets.begin(); it != buckets.end();) {
+    // At most once a minute, so that many live buckets do not make every start walk them all.
+    if (buckets.byKey.size() < kPruneAt || nowMs - buckets.prunedMs < 60000) return;
+    buckets.prunedMs = nowMs;
+    for (auto it = buckets.byKey.begin(); it != buckets.byKey.end();) {
         bool full = it->second.tokens + double(nowMs - it->second.updatedMs) * perHour / kHourMs >= perHour;
-        it = full ? buckets.erase(it) : std::next(it);
+        it = full ? buckets.byKey.erase(it) : std::next(it);
     }
 }
 

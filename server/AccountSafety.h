@@ -28,7 +28,10 @@ private:
         double tokens = 0;
         int64_t updatedMs = 0;
     };
-    using Buckets = std::unordered_map<std::string, Bucket>;
+    struct Buckets {
+        std::unordered_map<std::string, Bucket> byKey;
+        int64_t prunedMs = 0;
+    };
     // The bucket of `key` refilled to `nowMs`.
     static Bucket& Refill(Buckets& buckets, std::string_view key, int32_t perHour, int64_t nowMs);
     static void Prune(Buckets& buckets, int32_t perHour, int64_t nowMs);

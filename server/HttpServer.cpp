@@ -36,6 +36,7 @@ namespace {
 constexpr std::size_t kLingerBytes = 1 << 20;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr auto kShutdownTime = std::chrono::seconds(2);
+constexpr std::size_t kReadBytes = 64 * 1024;  // what one read takes at most
 
 }  // namespace
 
@@ -85,7 +86,9 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(HttpServer::Impl* server, tcp::socket socket, std::string peer)
-        : server_(server), stream_(std::move(socket), server_->tls), peer_(std::move(peer)) {}
+        : server_(server), stream_(std::move(socket), server_->tls),
+          // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
+          buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {}
 
     ~Session() { server_->Release(peer_); }
 

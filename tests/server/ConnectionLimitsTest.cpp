@@ -192,7 +192,8 @@ TEST(ConnectionCaps, OneSourceAddressGetsAtMostItsShare) {
 }
 
 // The server as its own process, so that its resident memory is its own: bodies of 200 MB, chunked and with a
-// Content-Length, are refused with 413 at the 16 KiB limit, and the server does not grow by holding them.
+// Content-Length, are refused with 413 at the 16 KiB limit, and the server does not grow by holding them (nor
+// an endless chunk size line).
 TEST(BodyLimits, HugeBodiesAreRefusedAtTheLimitWithoutBeingHeld) {
     TempDir dir;
     ServerProcess server(dir.Path(), ProcessConfig(dir.Path(), 0));
@@ -231,6 +232,16 @@ TEST(BodyLimits, HugeBodiesAreRefusedAtTheLimitWithoutBeingHeld) {
                   std::to_string(kHuge) + "\r\n\r\n");
     std::string answer = declared.ReceiveAnswer(10s);
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << "refused on its Content-Length alone: " << answer;
+
+    // A chunk whose size line never ends is not held either.
+    WireClient endless;
+    ASSERT_TRUE(endless.Connect(port) && endless.Handshake());
+    endless.Send("POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n1;");
+    for (sent = 0; sent < kHuge && !endless.Readable(0ms) && endless.Send(chunk); sent += chunk.size()) {
+    }
+    answer = endless.ReceiveAnswer(10s);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 4", 0), 0u) << "refused: " << answer;
+    EXPECT_LT(sent, std::size_t(32) << 20);
 
     long after = server.ResidentKiB();
     EXPECT_LT(after - before, 6 * 1024) << "resident memory went from " << before << " KiB to " << after << " KiB";
