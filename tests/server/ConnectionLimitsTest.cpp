@@ -201,51 +201,45 @@ TEST(BodyLimits, HugeBodiesAreRefusedAtTheLimitWithoutBeingHeld) {
     ASSERT_GT(port, 0) << server.Output();
 
     constexpr std::size_t kHuge = 200u << 20;
+    constexpr std::size_t kFarBeforeTheEnd = 32u << 20;  // socket buffers and the server's short drain
     const std::string chunk(64 * 1024, 'Q');
     char size[16];
     std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
     const std::string framed = size + chunk + "\r\n";
-    // Sends one huge chunked body; the answer and how much went out before it came.
-    auto chunked = [&](std::size_t* sent) {
-        WireClient client;
-        if (!client.Connect(port) || !client.Handshake()) return std::string("no connection");
-        client.Send("POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
-        for (*sent = 0; *sent < kHuge; *sent += chunk.size()) {
-            if (client.Readable(0ms) || !client.Send(framed)) break;
-        }
-        return client.ReceiveAnswer(10s);
+    const std::string post = "POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    struct Case {
+        const char* what;
+        std::string head;   // sent first
+        std::string piece;  // then this, again and again, until the answer comes (or 200 MB went out)
+        const char* status;
     };
-    std::size_t sent = 0;
-    std::string first = chunked(&sent);  // the first connection warms the server up
-    EXPECT_EQ(first.rfind("HTTP/1.1 413", 0), 0u) << first;
+    const std::vector<Case> cases = {
+        {"a chunked body of 200 MB", post + "Transfer-Encoding: chunked\r\n\r\n", framed, "HTTP/1.1 413"},
+        {"a Content-Length of 200 MB", post + "Content-Length: " + std::to_string(kHuge) + "\r\n\r\n", chunk,
+         "HTTP/1.1 413"},
+        {"a chunk size line that never ends", post + "Transfer-Encoding: chunked\r\n\r\n1;", chunk, "HTTP/1.1 400"},
+    };
+    auto send = [&](const Case& c) {
+        WireClient client;
+        ASSERT_TRUE(client.Connect(port) && client.Handshake()) << c.what;
+        client.Send(c.head);
+        std::size_t sent = 0;
+        while (sent < kHuge && !client.Readable(0ms) && client.Send(c.piece)) sent += c.piece.size();
+        std::string answer = client.ReceiveAnswer(10s);
+        EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.what << " got: " << answer;
+        EXPECT_LT(sent, kFarBeforeTheEnd) << c.what << ": the server went on taking it";
+    };
+    // A first round warms the server up (its allocator's first pages); then three more must not make it grow.
+    for (const Case& c : cases) send(c);
     long before = server.ResidentKiB();
     ASSERT_GT(before, 0);
-
-    for (int i = 0; i < 3; ++i) {
-        std::string answer = chunked(&sent);
-        EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
-        EXPECT_LT(sent, std::size_t(32) << 20) << "the server stopped taking the body long before its end";
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) send(c);
     }
-    WireClient declared;
-    ASSERT_TRUE(declared.Connect(port) && declared.Handshake());
-    declared.Send("POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                  std::to_string(kHuge) + "\r\n\r\n");
-    std::string answer = declared.ReceiveAnswer(10s);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << "refused on its Content-Length alone: " << answer;
-
-    // A chunk whose size line never ends is not held either.
-    WireClient endless;
-    ASSERT_TRUE(endless.Connect(port) && endless.Handshake());
-    endless.Send("POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n1;");
-    for (sent = 0; sent < kHuge && !endless.Readable(0ms) && endless.Send(chunk); sent += chunk.size()) {
-    }
-    answer = endless.ReceiveAnswer(10s);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 4", 0), 0u) << "refused: " << answer;
-    EXPECT_LT(sent, std::size_t(32) << 20);
-
     long after = server.ResidentKiB();
+    // Holding the bodies would take hundreds of MB; the sanitizers' allocator alone settles about 3 MB higher.
     EXPECT_LT(after - before, 6 * 1024) << "resident memory went from " << before << " KiB to " << after << " KiB";
-    std::printf("[ memory   ] server VmRSS %ld KiB before three chunked 200 MB bodies, %ld KiB after\n", before, after);
+    std::printf("[ memory   ] server VmRSS %ld KiB before three rounds of huge bodies, %ld KiB after\n", before, after);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace servertest {
 namespace {
@@ -176,6 +178,14 @@ ServerProcess::ServerProcess(const std::filesystem::path& dir, const std::string
     testsupport::WriteFileText(file, config);
     ::chmod(file.c_str(), configMode);
     std::string output = (dir / "server.out").string();
+    // Under AddressSanitizer freed memory waits in a quarantine (256 MB) and stays resident; a small one keeps the
+    // server's resident size a measure of what it holds. Other builds ignore the variable.
+    static const bool smallQuarantine = [] {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        std::string text = options && *options ? std::string(options) + ":" : std::string();
+        return ::setenv("ASAN_OPTIONS", (text + "quarantine_size_mb=1").c_str(), 1) == 0;
+    }();
+    (void)smallQuarantine;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::umask(mode_t(umask));
