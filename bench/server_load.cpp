@@ -50,8 +50,10 @@ struct LoadServer {
         if (std::system(command.c_str()) != 0) std::abort();
         refserver::ServerConfig config;
         config.port = 0;
-        config.threads = 128;  // one per open connection, and some to spare
+        config.threads = 32;
         config.keepAliveMaxCount = 100000;
+        config.maxConnectionsPerAddress = 100000;  // every connection comes from 127.0.0.1
+        config.economy.starts = {0, 0};           // and starts thousands of accounts
         config.certFile = dir / "certs/server.pem";
         config.keyFile = dir / "certs/server.key";
         config.KEY = kKey;
@@ -71,17 +73,14 @@ struct LoadServer {
         BaseResponseInfo reply{1234, 88, 0, ""};
         fixedEnvelope = WriteRecord(SuccessPackage(reply));
         std::string fixed = *AesUtil::encryptWithAES(kKey, kIv, fixedEnvelope);
-        server->Http().Post("/bench/fixed", [fixed](const httplib::Request&, httplib::Response& res) {
-            res.set_content(fixed, "text/plain");
+        server->AddPostRoute("/bench/fixed", [fixed](const refserver::HttpRequest&) {
+            return refserver::HttpReply{200, fixed, "text/plain"};
         });
         std::string envelope = fixedEnvelope;
-        server->Http().Post("/bench/cipher", [envelope](const httplib::Request& req, httplib::Response& res) {
+        server->AddPostRoute("/bench/cipher", [envelope](const refserver::HttpRequest& req) {
             std::optional<std::string> plain = AesUtil::decryptWithAES(kKey, kIv, req.body);
-            if (!plain) {
-                res.status = 400;
-                return;
-            }
-            res.set_content(*AesUtil::encryptWithAES(kKey, kIv, envelope), "text/plain");
+            if (!plain) return refserver::HttpReply{400, "", ""};
+            return refserver::HttpReply{200, *AesUtil::encryptWithAES(kKey, kIv, envelope), "text/plain"};
         });
         server->RunInBackground();
     }

@@ -1,5 +1,6 @@
 #include "server/Admin.h"
 
+#include "server/AccountSafety.h"
 #include "server/Accounts.h"
 #include "server/Rules.h"
 #include "server/Service.h"
@@ -34,11 +35,13 @@ int List(Storage& storage, std::ostream& out) {
     Query query = db->Prepare(
         "SELECT id, ifnull(order_no, ''), account_id, amount, status, created_ms, pay_number, phone_number, holder_name "
         "FROM withdrawals ORDER BY id DESC");
-    out << "id\torder\taccount\tamount\tstatus\tcreated\tpayNumber\tphoneNumber\tname\n";
+    out << "id\torder\taccount\tamount\tstatus\tcreated\tpayNumber\tphoneNumber\tname\treview\n";
     while (query.Step()) {
+        // The review column flags accounts whose device or address changed before their first withdrawal.
+        std::string review = ReviewNote(*db, query.Int(2));
         out << query.Int(0) << '\t' << query.Text(1) << '\t' << query.Int(2) << '\t' << MoneyText(query.Int(3)) << '\t'
             << StatusName(query.Int(4)) << '\t' << UtcText(query.Int(5)) << '\t' << query.Text(6) << '\t'
-            << query.Text(7) << '\t' << query.Text(8) << '\n';
+            << query.Text(7) << '\t' << query.Text(8) << '\t' << (review.empty() ? "-" : "REVIEW: " + review) << '\n';
     }
     return 0;
 }

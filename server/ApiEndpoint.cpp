@@ -39,13 +39,14 @@ bool ApiEndpoint::LoadRemoteConfig(std::string* error) {
     return true;
 }
 
-HttpReply ApiEndpoint::Handle(std::string_view path, std::string_view token, std::string_view body) {
+HttpReply ApiEndpoint::Handle(std::string_view path, std::string_view token, std::string_view body,
+                              std::string_view peer) {
     std::optional<std::string> plain = ThirdInnerSdk::AesUtil::decryptWithAES(config_.KEY, config_.IV, body);
     if (!plain) {
         engine::Log::Warning("request to " + std::string(path.substr(0, 64)) + ": the body does not decipher");
         return HttpReply{400, "bad request: the body is not enciphered for this server\n"};
     }
-    Service::Outcome outcome = service_.Handle(path, token, *plain);
+    Service::Outcome outcome = service_.Handle(path, token, *plain, peer);
     if (!outcome.op) return HttpReply{404, "no such operation\n"};
 
     std::optional<std::string> enciphered =

@@ -3,6 +3,7 @@
 // enciphers the envelope; also serves the remote number configuration. The HTTPS server and the fuzz
 // tests both call it.
 
+#include "server/HttpServer.h"
 #include "server/ServerConfig.h"
 #include "server/Service.h"
 
@@ -11,12 +12,6 @@
 #include <string_view>
 
 namespace refserver {
-
-struct HttpReply {
-    int status = 200;
-    std::string body;
-    std::string contentType = "text/plain; charset=utf-8";
-};
 
 class ApiEndpoint {
 public:
@@ -27,7 +22,8 @@ public:
 
     // `path` is below "api/app/fc/". Every answer to a decipherable request is an enciphered envelope whose
     // HTTP status follows its code; a body that does not decipher gets a plain 400.
-    HttpReply Handle(std::string_view path, std::string_view token, std::string_view body);
+    // `peer` is the source address ("" when unknown).
+    HttpReply Handle(std::string_view path, std::string_view token, std::string_view body, std::string_view peer = {});
     HttpReply RemoteConfig() const;
 
 private:

@@ -1,22 +1,20 @@
 #pragma once
-// The reference backend over HTTPS: storage, rules, the protocol edge and cpp-httplib's TLS server.
+// The reference backend over HTTPS: storage, rules, the protocol edge and the connection layer (HttpServer).
 // Open() binds; Run() serves until Stop(). Routes: POST /api/app/fc/<operation path> and
 // GET /admin/main/VantlePuzzle/android/android_config.json.
 
 #include "server/ApiEndpoint.h"
+#include "server/HttpServer.h"
 #include "server/Random.h"
 #include "server/ServerConfig.h"
 #include "server/Service.h"
 #include "server/Storage.h"
 
-#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace refserver {
 
@@ -27,7 +25,8 @@ public:
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
 
-    // Opens the database, loads the certificate, key and remote configuration, and binds the listen address.
+    // Opens the database (its folder and files private to this user), loads the certificate, key and remote
+    // configuration, warns about secret files others can read, and binds the listen address.
     // false with `error` saying what is wrong.
     bool Open(std::string* error);
     // The bound port (the chosen one when the configuration asked for 0).
@@ -39,23 +38,31 @@ public:
     void RunInBackground();
     void Stop();
 
-    // The HTTP server, for extra routes (benchmarks) added after Open() and before Run().
-    httplib::Server& Http();
+    // An extra POST route (benchmarks), added after Open() and before Run(); `handle` gets the body.
+    void AddPostRoute(const std::string& path, std::function<HttpReply(const HttpRequest&)> handle);
+
     Storage& GetStorage() { return *storage_; }
     ApiEndpoint& Endpoint() { return *endpoint_; }
     const ServerConfig& Config() const { return config_; }
+    // Connections open now.
+    int OpenConnections() const { return http_ ? http_->OpenConnections() : 0; }
 
 private:
+    HttpReply Route(const HttpRequest& request);
+
     ServerConfig config_;
     Service::Clock clock_;
     Random random_;
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<Service> service_;
     std::unique_ptr<ApiEndpoint> endpoint_;
-    std::unique_ptr<httplib::Server> http_;
+    std::map<std::string, std::function<HttpReply(const HttpRequest&)>> extraRoutes_;
+    std::unique_ptr<HttpServer> http_;
     std::thread thread_;
-    std::atomic<bool> listenEnded_{false};
     int port_ = 0;
 };
+
+// The connection layer's limits as the configuration sets them.
+HttpLimits LimitsOf(const ServerConfig& config);
 
 }  // namespace refserver

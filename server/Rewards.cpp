@@ -77,9 +77,14 @@ std::string MoneyText(int64_t hundredths) {
 }
 
 HttpPackage StartUser(RuleContext& ctx, const ThirdInnerSdk::PostUserInfo& request, int64_t* accountId) {
+    if (ctx.starts && !ctx.starts->Allow(request.uuid, ctx.peer, ctx.nowMs)) {
+        return ErrorPackage(kCodeRefused, "登录太频繁，请稍后再试");
+    }
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
     StartedAccount started = StartAccount(ctx.db, request.uuid, ctx.nowMs);
+    NoteDevice(ctx.db, started.account.id, DeviceRecord{request.macAddress, request.advertisingId, ctx.peer},
+               started.newUser, ctx.nowMs);
     const Account& account = started.account;
     const Economy& economy = ctx.economy;
 

@@ -4,6 +4,7 @@
 
 #include "backend/protocol/HttpPackage.h"
 #include "backend/protocol/RequestRecords.h"
+#include "server/AccountSafety.h"
 #include "server/Accounts.h"
 #include "server/Random.h"
 #include "server/ServerConfig.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace refserver {
 
@@ -38,6 +40,8 @@ struct RuleContext {
     const Economy& economy;
     Random& random;
     int64_t nowMs;
+    StartLimiter* starts = nullptr;  // none: account starts are not limited
+    std::string_view peer = {};      // the request's source address; "" when unknown
 
     int64_t Today() const { return DayOf(nowMs, economy.dayUtcOffsetMinutes); }
 };

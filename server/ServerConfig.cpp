@@ -126,6 +126,11 @@ ServerConfig Parse(const json& doc, const std::filesystem::path& baseDir) {
     listen.Integer("keep_alive_max_count", config.keepAliveMaxCount, 1, 100000);
     listen.Integer("keep_alive_timeout_s", config.keepAliveTimeoutS, 1, 3600);
     listen.Integer("max_body_bytes", config.maxBodyBytes, 256, 16 << 20);
+    listen.Integer("handshake_timeout_s", config.handshakeTimeoutS, 1, 3600);
+    listen.Integer("head_timeout_s", config.headTimeoutS, 1, 3600);
+    listen.Integer("body_timeout_s", config.bodyTimeoutS, 1, 3600);
+    listen.Integer("max_connections", config.maxConnections, 1, 1000000);
+    listen.Integer("max_connections_per_address", config.maxConnectionsPerAddress, 1, 1000000);
     listen.Done();
 
     Section tls = root.Child("tls");
@@ -150,6 +155,11 @@ ServerConfig Parse(const json& doc, const std::filesystem::path& baseDir) {
     remote.Path("file", config.remoteConfigFile, baseDir);
     remote.Bool("encipher", config.encipherRemoteConfig);
     remote.Done();
+
+    Section accounts = root.Child("accounts");
+    accounts.Integer("starts_per_uuid_per_hour", config.economy.starts.perUuidPerHour, 0, 1000000);
+    accounts.Integer("starts_per_address_per_hour", config.economy.starts.perAddressPerHour, 0, 1000000);
+    accounts.Done();
 
     root.Integer("random_seed", config.randomSeed, 0, INT64_MAX);
     root.Integer("day_utc_offset_minutes", config.economy.dayUtcOffsetMinutes, -14 * 60, 14 * 60);
@@ -230,6 +240,7 @@ std::optional<ServerConfig> LoadServerConfig(const std::filesystem::path& file, 
     std::optional<ServerConfig> config =
         ParseServerConfig(text.str(), std::filesystem::absolute(file).parent_path(), error);
     if (!config && error) *error = file.string() + ": " + *error;
+    if (config) config->configFile = std::filesystem::absolute(file);
     return config;
 }
 

@@ -42,7 +42,14 @@ struct BattleRules {
     std::vector<std::string> names;  // opponent names; a built-in list when empty
 };
 
+// Account starts (login by device uuid) allowed per hour, as token buckets that refill evenly; 0 = no limit.
+struct StartLimits {
+    int32_t perUuidPerHour = 30;
+    int32_t perAddressPerHour = 300;
+};
+
 struct Economy {
+    StartLimits starts;
     RewardRules reward;
     RedrawRules redraw;
     BattleRules battle;
@@ -52,10 +59,17 @@ struct Economy {
 struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8443;  // 0 = any free port
-    int threads = 32;
+    int threads = 32;  // workers that run requests; connections wait for bytes without one
     int keepAliveMaxCount = 100;
-    int keepAliveTimeoutS = 5;
+    int keepAliveTimeoutS = 5;  // idle limit between requests of one connection
+    int handshakeTimeoutS = 10;
+    int headTimeoutS = 10;  // the whole request head, however slowly it comes
+    int bodyTimeoutS = 10;
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 128;
     std::size_t maxBodyBytes = 16384;
+
+    std::filesystem::path configFile;  // the file read, when there was one (its mode is checked at start)
 
     std::filesystem::path certFile;  // server certificate chain (PEM)
     std::filesystem::path keyFile;

@@ -159,14 +159,16 @@ HttpPackage Serve(RuleContext& ctx, OPERATION& op, std::string_view token, std::
 }  // namespace
 
 Service::Service(Storage& storage, const Economy& economy, Random& random, Clock clock, bool logRequests)
-    : storage_(storage), economy_(economy), random_(random), clock_(std::move(clock)), logRequests_(logRequests) {}
+    : storage_(storage), economy_(economy), random_(random), clock_(std::move(clock)), logRequests_(logRequests),
+      starts_(economy.starts) {}
 
 int64_t Service::SystemClock() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-Service::Outcome Service::Handle(std::string_view path, std::string_view token, std::string_view plainJson) {
+Service::Outcome Service::Handle(std::string_view path, std::string_view token, std::string_view plainJson,
+                                 std::string_view peer) {
     auto started = std::chrono::steady_clock::now();
     Outcome outcome;
     outcome.op = OperationOfPath(path);
@@ -176,7 +178,7 @@ Service::Outcome Service::Handle(std::string_view path, std::string_view token, 
     }
     int64_t accountId = 0;
     try {
-        outcome.package = Dispatch(*outcome.op, token, plainJson, &accountId);
+        outcome.package = Dispatch(*outcome.op, token, plainJson, peer, &accountId);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(ThirdInnerSdk::OperationName(*outcome.op)) + ": storage failed: " + e.what());
         outcome.package = ErrorPackage(kCodeServerError, "服务器繁忙，请稍后再试");
@@ -192,9 +194,10 @@ Service::Outcome Service::Handle(std::string_view path, std::string_view token, 
     return outcome;
 }
 
-HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string_view plainJson, int64_t* accountId) {
+HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string_view plainJson, std::string_view peer,
+                              int64_t* accountId) {
     Storage::Lease db = storage_.Acquire();
-    RuleContext ctx{storage_, *db, economy_, random_, clock_()};
+    RuleContext ctx{storage_, *db, economy_, random_, clock_(), &starts_, peer};
     HttpPackage answer = ErrorPackage(404, "no such operation");
     ThirdInnerSdk::VisitOperation(op, [&](auto row) {
         answer = Serve<decltype(row)>(ctx, op, token, plainJson, *accountId);

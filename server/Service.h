@@ -5,6 +5,7 @@
 
 #include "backend/protocol/HttpPackage.h"
 #include "backend/protocol/Operation.h"
+#include "server/AccountSafety.h"
 #include "server/Random.h"
 #include "server/ServerConfig.h"
 #include "server/Storage.h"
@@ -27,20 +28,22 @@ public:
         ThirdInnerSdk::HttpPackage package;
     };
 
-    // `path` is below "api/app/fc/"; `plainJson` is the deciphered body.
-    Outcome Handle(std::string_view path, std::string_view token, std::string_view plainJson);
+    // `path` is below "api/app/fc/"; `plainJson` is the deciphered body; `peer` the source address ("" unknown).
+    Outcome Handle(std::string_view path, std::string_view token, std::string_view plainJson,
+                   std::string_view peer = {});
 
     static int64_t SystemClock();
 
 private:
     ThirdInnerSdk::HttpPackage Dispatch(ThirdInnerSdk::OPERATION& op, std::string_view token,
-                                        std::string_view plainJson, int64_t* accountId);
+                                        std::string_view plainJson, std::string_view peer, int64_t* accountId);
 
     Storage& storage_;
     const Economy& economy_;
     Random& random_;
     Clock clock_;
     bool logRequests_;
+    StartLimiter starts_;
 };
 
 }  // namespace refserver

@@ -1,5 +1,7 @@
 #include "server/Storage.h"
 
+#include "server/PrivateFiles.h"
+
 #include <string>
 
 namespace refserver {
@@ -103,12 +105,39 @@ CREATE TABLE revenge (
 );
 CREATE INDEX revenge_by_account ON revenge (account_id, name);
 )sql",
+    // 2: the device record and source address of an account's last start, and what changed before its first
+    // withdrawal (for the operator's review).
+    R"sql(
+ALTER TABLE accounts ADD COLUMN mac_address TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN advertising_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN last_address TEXT NOT NULL DEFAULT '';
+CREATE INDEX accounts_by_address ON accounts (last_address);
+
+CREATE TABLE account_changes (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (id),
+    what TEXT NOT NULL,
+    before TEXT NOT NULL,
+    after TEXT NOT NULL,
+    time_ms INTEGER NOT NULL
+);
+CREATE INDEX account_changes_by_account ON account_changes (account_id);
+)sql",
 };
 static_assert(std::size(kMigrations) == Storage::kSchemaVersion);
 
 }  // namespace
 
 Storage::Storage(const std::filesystem::path& file, int connections) : file_(file) {
+    // SQLite gives the journal files the database's mode, so a private database keeps them private too; ones left
+    // by an older run are made private here.
+    std::string error;
+    if (!MakePrivateFile(file_, &error)) throw SqliteError(error);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path journal = file_.string() + suffix;
+        std::error_code ignored;
+        if (std::filesystem::exists(journal, ignored) && !MakePrivateFile(journal, &error)) throw SqliteError(error);
+    }
     std::unique_ptr<Connection> first = Open();
     first->Exec("PRAGMA journal_mode = WAL");
     Migrate(*first);

@@ -16,7 +16,7 @@ namespace refserver {
 class Storage {
 public:
     // The schema version this server writes; a newer database is refused.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens or creates the database; throws SqliteError (with a clear text) when it cannot.
     Storage(const std::filesystem::path& file, int connections);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "server/Admin.h"
 #include "server/BackendServer.h"
+#include "server/PrivateFiles.h"
 #include "server/ServerConfig.h"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +41,23 @@ int PrintClientSettings(const refserver::ServerConfig& config) {
     return 0;
 }
 
+// Every open connection is a descriptor: take all the process may have.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int Serve(const refserver::ServerConfig& config) {
-    if (!config.logFile.empty() && !engine::Log::OpenFile(config.logFile)) {
-        std::fprintf(stderr, "vantle-server: cannot open the log file %s\n", config.logFile.c_str());
+    std::string error;
+    if (!config.logFile.empty() &&
+        (!refserver::MakePrivateFile(config.logFile, &error) || !engine::Log::OpenFile(config.logFile))) {
+        std::fprintf(stderr, "vantle-server: cannot open the log file %s %s\n", config.logFile.c_str(), error.c_str());
         return 1;
     }
+    RaiseDescriptorLimit();
     // Signals go to one waiting thread, so the server threads never run a handler.
     sigset_t signals;
     sigemptyset(&signals);
@@ -53,7 +67,6 @@ int Serve(const refserver::ServerConfig& config) {
     std::signal(SIGPIPE, SIG_IGN);
 
     refserver::BackendServer server(config);
-    std::string error;
     if (!server.Open(&error)) {
         std::fprintf(stderr, "vantle-server: %s\n", error.c_str());
         return 1;

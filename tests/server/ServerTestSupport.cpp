@@ -44,7 +44,7 @@ ServiceHarness::ServiceHarness(std::function<void(refserver::Economy&)> tune) {
 }
 
 HttpPackage ServiceHarness::CallText(const std::string& path, const std::string& plain, const std::string& token) {
-    return service->Handle(path, token, plain).package;
+    return service->Handle(path, token, plain, peer).package;
 }
 
 std::string ServiceHarness::Start(const std::string& uuid) {

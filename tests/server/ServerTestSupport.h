@@ -62,6 +62,7 @@ public:
 
     refserver::Economy economy;
     std::atomic<int64_t> nowMs{1700000000000};
+    std::string peer;  // the source address requests come from; "" = unknown
     TempDir dir;
     std::unique_ptr<refserver::Storage> storage;
     std::unique_ptr<refserver::Random> random;

@@ -1,0 +1,347 @@
+#include "server/HttpServer.h"
+
+#include "engine/core/Log.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace refserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = beast::error_code;
+
+namespace {
+
+// After refusing a request whose input is still coming, the server reads and drops a little of it before closing:
+// closing with unread input resets the connection, and the client could lose the answer it was sent.
+constexpr std::size_t kLingerBytes = 1 << 20;
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr auto kShutdownTime = std::chrono::seconds(2);
+constexpr std::size_t kReadBytes = 64 * 1024;  // what one read takes at most
+
+}  // namespace
+
+// Members are destroyed in reverse order: the I/O context (and with it every connection still open) goes before
+// what connections use, the TLS context and the counts.
+struct HttpServer::Impl {
+    Impl(HttpLimits l, Handler h)
+        : limits(l), handler(std::move(h)), tls(asio::ssl::context::tls_server), acceptor(io),
+          workers(std::size_t(std::max(1, l.workerThreads))) {}
+
+    HttpLimits limits;
+    Handler handler;
+    std::mutex countMutex;
+    std::map<std::string, int> perAddress;
+    std::atomic<int> open{0};
+    asio::ssl::context tls;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::thread_pool workers;
+    int port = 0;
+    std::atomic<bool> stopped{false};
+
+    // Counts a new connection from `address`; false when a cap is reached.
+    bool Admit(const std::string& address) {
+        std::lock_guard lock(countMutex);
+        int& mine = perAddress[address];
+        if (open.load() >= limits.maxConnections || mine >= limits.maxConnectionsPerAddress) {
+            if (mine == 0) perAddress.erase(address);
+            return false;
+        }
+        ++mine;
+        ++open;
+        return true;
+    }
+    void Release(const std::string& address) {
+        std::lock_guard lock(countMutex);
+        auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+        --open;
+    }
+
+    void Accept();
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(HttpServer::Impl* server, tcp::socket socket, std::string peer)
+        : server_(server), stream_(std::move(socket), server_->tls),
+          // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
+          buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {}
+
+    ~Session() { server_->Release(peer_); }
+
+    void Start() {
+        Lowest().expires_after(server_->limits.handshake);
+        stream_.async_handshake(asio::ssl::stream_base::server,
+                                [self = shared_from_this()](error_code ec) {
+                                    if (ec) return self->Close();
+                                    self->ReadHead();
+                                });
+    }
+
+private:
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+    // Between keep-alive requests: wait at most the idle limit for the next request's first bytes.
+    void AwaitNext() {
+        if (buffer_.size() > 0) return ReadHead();  // pipelined: it is already here
+        Lowest().expires_after(server_->limits.idle);
+        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, std::size_t n) {
+            if (ec) return self->Close();
+            self->buffer_.commit(n);
+            self->ReadHead();
+        });
+    }
+
+    void ReadHead() {
+        parser_.emplace();
+        parser_->header_limit(std::uint32_t(server_->limits.maxHeadBytes));
+        parser_->body_limit(server_->limits.maxBodyBytes);
+        Lowest().expires_after(server_->limits.head);
+        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+            self->OnHead(ec);
+        });
+    }
+
+    void OnHead(error_code ec) {
+        if (ec) return Refuse(ec);
+        auto& head = parser_->get();
+        auto expect = head[http::field::expect];
+        if (!parser_->is_done() && beast::iequals(expect, "100-continue")) {
+            // The client waits for this before it sends the body.
+            auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            Lowest().expires_after(server_->limits.write);
+            http::async_write(stream_, *interim, [self = shared_from_this(), interim](error_code e, std::size_t) {
+                if (e) return self->Close();
+                self->ReadBody();
+            });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        Lowest().expires_after(server_->limits.body);
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+            if (ec) return self->Refuse(ec);
+            self->Handle();
+        });
+    }
+
+    // A request that cannot be read: 413 over the body limit, 400 when it is not HTTP; nothing when the client
+    // went away or ran out of time.
+    void Refuse(error_code ec) {
+        if (ec == http::error::body_limit) return Answer(HttpReply{413, "", ""}, false, true);
+        if (ec.category() == http::make_error_code(http::error::body_limit).category() && ec != http::error::end_of_stream &&
+            ec != http::error::partial_message) {
+            return Answer(HttpReply{400, "", ""}, false, true);
+        }
+        Close();
+    }
+
+    void Handle() {
+        Lowest().expires_never();
+        auto& message = parser_->get();
+        auto request = std::make_shared<HttpRequest>();
+        request->method = std::string(message.method_string());
+        std::string_view target(message.target().data(), message.target().size());
+        request->path = std::string(target.substr(0, target.find('?')));
+        auto token = message["token"];
+        request->token = std::string(token.data(), token.size());
+        request->body = std::move(message.body());
+        request->peer = peer_;
+        bool keepAlive = message.keep_alive() && ++served_ < server_->limits.keepAliveMaxCount;
+        asio::post(server_->workers, [self = shared_from_this(), request, keepAlive] {
+            HttpReply reply;
+            try {
+                reply = self->server_->handler(*request);
+            } catch (const std::exception&) {
+                engine::Log::Error("a request failed with an exception");
+                reply = HttpReply{500, "server error\n"};
+            }
+            asio::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+                self->Answer(std::move(reply), keepAlive, false);
+            });
+        });
+    }
+
+    void Answer(HttpReply reply, bool keepAlive, bool unreadInput) {
+        auto response = std::make_shared<http::response<http::string_body>>();
+        response->version(11);
+        response->result(unsigned(reply.status));
+        if (keepAlive) {
+            response->set(http::field::connection, "Keep-Alive");
+            response->set(http::field::keep_alive,
+                          "timeout=" + std::to_string(server_->limits.idle.count() / 1000) +
+                              ", max=" + std::to_string(server_->limits.keepAliveMaxCount - served_));
+        } else {
+            response->set(http::field::connection, "close");
+        }
+        if (!reply.body.empty() && !reply.contentType.empty()) response->set(http::field::content_type, reply.contentType);
+        response->body() = std::move(reply.body);
+        response->prepare_payload();
+        Lowest().expires_after(server_->limits.write);
+        http::async_write(stream_, *response,
+                          [self = shared_from_this(), response, keepAlive, unreadInput](error_code ec, std::size_t) {
+                              if (ec) return self->Close();
+                              if (keepAlive) return self->AwaitNext();
+                              if (unreadInput) return self->Linger();
+                              self->Shutdown();
+                          });
+    }
+
+    // TLS close, bounded in time.
+    void Shutdown() {
+        Lowest().expires_after(kShutdownTime);
+        stream_.async_shutdown([self = shared_from_this()](error_code) { self->Close(); });
+    }
+
+    // Stop sending, then read and drop what still comes, for a little while.
+    void Linger() {
+        error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Lowest().expires_after(kLingerTime);
+        Drain();
+    }
+
+    void Drain() {
+        scratch_.resize(64 * 1024);
+        Lowest().async_read_some(asio::buffer(scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
+            self->drained_ += n;
+            if (ec || self->drained_ >= kLingerBytes) return self->Close();
+            self->Drain();
+        });
+    }
+
+    void Close() {
+        error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().close();
+    }
+
+    HttpServer::Impl* server_;
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::string peer_;
+    int served_ = 0;
+    std::vector<char> scratch_;
+    std::size_t drained_ = 0;
+};
+
+}  // namespace
+
+void HttpServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [self = this](error_code ec, tcp::socket socket) {
+        if (self->stopped || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) return;
+        if (!ec) {
+            error_code endpointError;
+            tcp::endpoint remote = socket.remote_endpoint(endpointError);
+            std::string address = endpointError ? std::string() : remote.address().to_string();
+            if (!endpointError && self->Admit(address)) {
+                socket.set_option(tcp::no_delay(true), endpointError);
+                std::make_shared<Session>(self, std::move(socket), address)->Start();
+            } else {
+                socket.close(endpointError);  // over a cap: closed before any TLS work
+            }
+        } else if (ec == asio::error::no_descriptors) {
+            // Out of file descriptors: wait a moment rather than spin on the same error.
+            auto timer = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(50));
+            timer->async_wait([self, timer](error_code) { self->Accept(); });
+            return;
+        }
+        self->Accept();
+    });
+}
+
+HttpServer::HttpServer(HttpLimits limits, Handler handler)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Open(const std::string& host, int port, const std::filesystem::path& certFile,
+                      const std::filesystem::path& keyFile, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    SSL_CTX* ctx = impl_->tls.native_handle();
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
+    if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1) {
+        return fail("cannot load the certificate " + certFile.string());
+    }
+    if (SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+        return fail("cannot load the private key " + keyFile.string() + " (or it does not match)");
+    }
+
+    error_code ec;
+    asio::ip::address address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+    if (ec) return fail("cannot listen on " + host + ": not an IP address");
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    std::string where = host + ":" + std::to_string(port);
+    tcp::acceptor& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (ec) return fail("cannot listen on " + where + ": " + ec.message());
+    // SO_REUSEADDR only lets a restarted server bind while old connections linger in TIME_WAIT; on Linux it
+    // never lets two listeners share a port (SO_REUSEPORT would, and is never set).
+    acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    acceptor.bind(endpoint, ec);
+    if (ec == asio::error::address_in_use) {
+        return fail("cannot listen on " + where + ": the port is taken (is another server running?)");
+    }
+    if (ec) return fail("cannot listen on " + where + ": " + ec.message());
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail("cannot listen on " + where + ": " + ec.message());
+    impl_->port = acceptor.local_endpoint().port();
+    return true;
+}
+
+int HttpServer::Port() const { return impl_->port; }
+
+void HttpServer::Run() {
+    if (!impl_->acceptor.is_open() || impl_->stopped) return;
+    impl_->Accept();
+    int ioThreads = impl_->limits.ioThreads > 0
+                        ? impl_->limits.ioThreads
+                        : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> threads;
+    for (int i = 1; i < ioThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
+    impl_->io.run();
+    for (std::thread& thread : threads) thread.join();
+    // Stopped: the port is free again once Run() returns.
+    error_code ignored;
+    impl_->acceptor.close(ignored);
+}
+
+void HttpServer::Stop() {
+    if (impl_->stopped.exchange(true)) return;
+    impl_->io.stop();
+    impl_->workers.join();
+}
+
+int HttpServer::OpenConnections() const { return impl_->open.load(); }
+
+}  // namespace refserver
