@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "util/Loom.h"
 #include "util/Singleton.h"
+#include "util/GameDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.designSize = kGameDesignSize;
         options.dataDir = data_.Path();
         host_.emplace(options);
         opened_ = host_->Open();

@@ -10,6 +10,7 @@
 #include "ui/ScreenCutout.h"
 #include "util/Loom.h"
 #include "util/Singleton.h"
+#include "util/GameDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.designSize = kGameDesignSize;
         options.dataDir = data_.Path();  // nothing a test stores reaches the player's folders
         host_.emplace(options);
         opened_ = host_->Open();
