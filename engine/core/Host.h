@@ -36,7 +36,8 @@ struct HostOptions {
     std::optional<double> quitAfter;        // Run() begins quitting after this many seconds of real engine time
     // The drawing canvas in design pixels: the headless canvas, the window's logical size, Engine::ScreenSize().
     Vector2Int designSize{kDefaultScreenWidth, kDefaultScreenHeight};
-    int windowWidth = kDefaultScreenWidth / 2;  // the window's first size; the design is scaled to fit and letterboxed
+    // The window's first size; the design is scaled to fit and letterboxed.
+    int windowWidth = kDefaultScreenWidth / 2;
     int windowHeight = kDefaultScreenHeight / 2;
     std::string title = "Untitled";
     Color letterboxColor = Color::Black();  // what the Render phase clears to

@@ -7,7 +7,6 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiComponents.h"
 
-
 namespace engine {
 
 UiSystem::UiSystem(Engine& engine)
