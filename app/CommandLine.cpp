@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "util/GameDesign.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -180,6 +182,15 @@ CommandLineResult Fail(std::string error) {
 }
 
 }  // namespace
+
+engine::HostOptions GameHostOptions() {
+    engine::HostOptions options;
+    options.title = "Vantle Puzzle";
+    options.designSize = kGameDesignSize;
+    options.windowWidth = kGameDesignSize.x / 2;
+    options.windowHeight = kGameDesignSize.y / 2;
+    return options;
+}
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     CommandLineResult result;

@@ -9,8 +9,16 @@
 #include <string_view>
 #include <vector>
 
+// The game's name for its folders in the XDG config and data folders (engine::Paths::SetAppFolder), its log
+// file's stem and the program's name in messages.
+inline constexpr const char* kGameProgram = "vantle-puzzle";
+
+// The host options of the game before the command line: its window title, its portrait design
+// (kGameDesignSize) and a window of half that size.
+engine::HostOptions GameHostOptions();
+
 struct CommandLine {
-    engine::HostOptions host;
+    engine::HostOptions host = GameHostOptions();
     bool help = false;
     std::string backendRoot;           // "" = the backend settings' root
     std::filesystem::path backendCaFile;  // absolute; "" = the settings' CA file, or the system's CAs

@@ -16,7 +16,9 @@
 #include "launch/LaunchComponents.h"
 #include "config/LocalGlobalSetting.h"
 #include "lang/LocalizedText.h"
+#include "media/MediaComponents.h"
 #include "ui/UIComponents.h"
+#include "util/GameDesign.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
@@ -39,7 +41,7 @@
 
 namespace {
 
-constexpr const char* kProgram = "vantle-puzzle";
+constexpr const char* kProgram = kGameProgram;
 constexpr const char* kDemoScene = "EngineDemo";
 constexpr SDL_Color kCanvasColor{250, 236, 210, 255};   // the warm page the game is drawn on
 constexpr engine::Color kLetterboxColor{0.15f, 0.12f, 0.10f, 1.0f};
@@ -47,7 +49,7 @@ constexpr const char* kWindowIcon = "Textures/brick_11.png";  // the number ever
 
 // The log of this run goes to the data folder; the previous run's is kept beside it.
 void OpenLogFile() {
-    const std::filesystem::path log = engine::Paths::DataDir() / "vantle-puzzle.log";
+    const std::filesystem::path log = engine::Paths::DataDir() / (std::string(kGameProgram) + ".log");
     std::error_code error;
     if (std::filesystem::exists(log, error)) std::filesystem::rename(log, log.string() + ".1", error);
     if (!engine::Log::OpenFile(log)) engine::Log::Warning("cannot write the log file " + log.string());
@@ -57,7 +59,7 @@ void OpenLogFile() {
 void DrawCanvas(SDL_Renderer* renderer) {
     static bool failed = false;
     if (failed) return;
-    const SDL_Rect page{0, 0, engine::kDesignWidth, engine::kDesignHeight};
+    const SDL_Rect page{0, 0, kGameDesignSize.x, kGameDesignSize.y};
     if (SDL_SetRenderDrawColor(renderer, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a) != 0 ||
         SDL_RenderFillRect(renderer, &page) != 0) {
         engine::Log::Error(std::string("cannot draw the page: ") + SDL_GetError());
@@ -65,9 +67,9 @@ void DrawCanvas(SDL_Renderer* renderer) {
     }
 }
 
-// Every component type the templates name, before the first template is read. The media widgets register
-// themselves: the program links their whole library (app/CMakeLists.txt).
+// Every component type the templates name, before the first template is read.
 void RegisterGameComponents() {
+    RegisterMediaComponents();
     UI::RegisterUIComponents();
     RegisterLocalizedTextComponents();
     RegisterCoreComponents();
@@ -111,6 +113,8 @@ bool OpenScene(engine::Host& host, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything asks where files live.
+    engine::Paths::SetAppFolder(kGameProgram);
     const CommandLineResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n\n%s", kProgram, parsed.error.c_str(), CommandLineUsage(kProgram).c_str());

@@ -21,6 +21,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -44,6 +45,7 @@ using namespace engine;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kDesignWidth = 1080.0f;
+constexpr float kDesignHeight = 1920.0f;
 
 // ---- The screen, as one table both loops draw from -------------------------------------------------------------
 // Rectangles in design pixels of the 1080 × 1920 screen, origin top-left, y down.
@@ -129,7 +131,9 @@ void BuildScreen(Engine& engine) {
     const Screen& screen = TheScreen();
     Node* root = engine.CreateNode("Canvas");
     root->AddComponent<Canvas>();
-    root->AddComponent<CanvasScaler>()->SetScreenMatchMode(ScreenMatchMode::Expand);
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution({kDesignWidth, kDesignHeight});
+    scaler->SetScreenMatchMode(ScreenMatchMode::Expand);
     root->AddComponent<GraphicRaycaster>();
     Node* dialog = Stretch(root, "Dialog");
     auto* dialogCanvas = dialog->AddComponent<Canvas>();
@@ -187,6 +191,7 @@ struct EngineScreen {
             engine.AttachHost(std::move(link));
         } else {
             engine.SetRenderingEnabled(false);
+            UiSystem::Of(engine).SetScreenSize({kDesignWidth, kDesignHeight});
         }
         BuildScreen(engine);
         // Warm up: the first frames start components, lay out, upload textures and rasterise the texts.

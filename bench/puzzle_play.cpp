@@ -23,6 +23,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tweens.h"
+#include "util/GameDesign.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,7 @@ public:
         engine::HostOptions options;
         options.headless = true;
         options.seed = seed;
+        options.designSize = kGameDesignSize;
         options.dataDir = dir_;
         options.render = render;
         host_ = std::make_unique<engine::Host>(options);

@@ -188,10 +188,10 @@ void Animator::Rebind() {
         for (Binding& binding : layer.bindings) binding.resolved = false;
 }
 
-void Animator::OnEnable() { detail::AnimatorSystem::Of(GetEngine()).Add(*this); }
+void Animator::OnEnable() { GetEngine().Service<detail::AnimatorSystem>().Add(*this); }
 
 void Animator::OnDisable() {
-    if (detail::AnimatorSystem* system = detail::AnimatorSystem::Find(GetEngine())) system->Remove(*this);
+    if (auto* system = GetEngine().FindService<detail::AnimatorSystem>()) system->Remove(*this);
 }
 
 bool Animator::Advance(float deltaTime) {

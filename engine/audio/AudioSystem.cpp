@@ -1,7 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
 #include "engine/core/Log.h"
-#include "engine/resources/EngineLocal.h"
 #include "engine/resources/Resources.h"
 
 #include <SDL.h>
@@ -28,9 +27,12 @@ AudioSystem::~AudioSystem() {
     else music_ = Music{};
 }
 
-AudioSystem& AudioSystem::Of(Engine& engine) { return detail::EngineLocal<AudioSystem>(engine); }
+AudioSystem& AudioSystem::Of(Engine& engine) { return engine.Service<AudioSystem>(); }
 
-AudioSystem* AudioSystem::Current() { return detail::CurrentEngineLocal<AudioSystem>(); }
+AudioSystem* AudioSystem::Current() {
+    Engine* engine = Engine::Current();
+    return engine ? &Of(*engine) : nullptr;
+}
 
 void AudioSystem::OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

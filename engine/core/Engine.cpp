@@ -63,6 +63,23 @@ Engine::~Engine() {
     persistentRoot_.reset();
     scheduler_.reset();
     std::erase(LiveEngines(), this);
+    DestroyServices();
+}
+
+void* Engine::FindServiceSlot(const void* key) const {
+    for (const ServiceSlot& slot : services_)
+        if (slot.key == key) return slot.object;
+    return nullptr;
+}
+
+void Engine::DestroyServices() {
+    // Newest first; one made by a destructor here is destroyed in its turn. Their frame hooks stay behind
+    // but never run again: the engine takes no more frames.
+    while (!services_.empty()) {
+        const ServiceSlot slot = services_.back();
+        services_.pop_back();
+        slot.destroy(slot.object);
+    }
 }
 
 Engine* Engine::Current() { return LiveEngines().empty() ? nullptr : LiveEngines().back(); }

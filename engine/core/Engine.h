@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,10 @@ std::string_view FramePhaseName(FramePhase phase);
 
 using FrameHookId = std::uint64_t;  // 0 is never a hook
 
+// The drawing canvas of an engine without a host, in design pixels; a host sets its own (HostOptions).
+inline constexpr int kDefaultScreenWidth = 720;
+inline constexpr int kDefaultScreenHeight = 1280;
+
 struct EngineOptions {
     std::uint64_t seed = 0;  // seed of the random generator
 };
@@ -65,7 +70,15 @@ struct HostLink {
     std::function<void()> endRender;    // end of the Render phase (present)
     std::function<void()> wake;         // interrupts the host's idle wait; must be thread-safe
     SDL_Renderer* renderer = nullptr;
-    Vector2Int screenSize{1080, 1920};
+    Vector2Int screenSize{kDefaultScreenWidth, kDefaultScreenHeight};
+};
+
+// A per-engine service (see Engine::Service) that names a phase and a `Pump()` gets pumped in that phase of
+// every frame, from the frame hook added when it is made.
+template <typename T>
+concept PumpedService = requires(T& service) {
+    { T::kPhase } -> std::convertible_to<FramePhase>;
+    service.Pump();
 };
 
 class Engine {
@@ -164,6 +177,17 @@ public:
     // Every SDL event the host polls, before it is turned into the events above (text input and the rest).
     Event<const SDL_Event&> onSdlEvent;
 
+    // ---- Per-engine services ----
+    // The engine's one T (constructed from this Engine&), made on first call: how a subsystem keeps state per
+    // engine (the UI, tweens, animators, audio, scenes, async loads). A PumpedService gets its frame hook when
+    // made. Services are destroyed with the engine, newest first, after its tree is gone (so OnDestroy may
+    // still reach them) and before the host frees its renderer.
+    template <typename T>
+    T& Service();
+    // The engine's T if it was made already, else nullptr (never makes one).
+    template <typename T>
+    T* FindService() const;
+
     // ---- Idle ----
     // Asks the host for another frame soon; call it each frame while something moves (tweens, animations).
     void KeepAnimating() { wantFrame_ = true; }
@@ -178,13 +202,24 @@ public:
     void DetachHost();
     // The renderer to draw with in the Render phase; nullptr without a host.
     SDL_Renderer* Renderer() const { return host_.renderer; }
-    // The drawing canvas in design pixels (1080 × 1920).
+    // The drawing canvas in design pixels (the host's design size).
     Vector2Int ScreenSize() const { return host_.screenSize; }
 
 private:
     friend class Node;
     friend class Component;
     friend class detail::RoutineScheduler;
+
+    struct ServiceSlot {
+        const void* key;
+        void* object;
+        void (*destroy)(void*);
+    };
+    template <typename T>
+    static inline const char kServiceKey = 0;  // its address names T
+    void* FindServiceSlot(const void* key) const;
+    void AddServiceSlot(ServiceSlot slot) { services_.push_back(slot); }
+    void DestroyServices();
 
     struct PendingDestroy {
         bool node;
@@ -242,10 +277,26 @@ private:
     bool wantFrame_ = true;
     std::atomic<bool> wakeRequested_{false};
 
+    std::vector<ServiceSlot> services_;
     HostLink host_;
     std::mutex wakeMutex_;
     std::function<void()> wake_;
 };
+
+template <typename T>
+T& Engine::Service() {
+    if (T* found = FindService<T>()) return *found;
+    // Made before it is listed: a constructor that asks for other services gets them first.
+    T* made = new T(*this);
+    AddServiceSlot({&kServiceKey<T>, made, [](void* object) { delete static_cast<T*>(object); }});
+    if constexpr (PumpedService<T>) AddFrameHook(T::kPhase, [made] { made->Pump(); });
+    return *made;
+}
+
+template <typename T>
+T* Engine::FindService() const {
+    return static_cast<T*>(FindServiceSlot(&kServiceKey<T>));
+}
 
 template <typename T>
 T* Engine::FindComponent(bool includeInactive) const {

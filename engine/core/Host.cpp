@@ -44,9 +44,15 @@ Host::Host(HostOptions options) : options_(std::move(options)), events_(std::mak
         Log::Warning("frame delta " + std::to_string(options_.fixedDelta) + " s is not usable; using 1/60 s");
         options_.fixedDelta = 1.0f / 60.0f;
     }
+    if (options_.designSize.x <= 0 || options_.designSize.y <= 0) {
+        Log::Warning("design size " + std::to_string(options_.designSize.x) + " x " +
+                     std::to_string(options_.designSize.y) + " is not usable; using " +
+                     std::to_string(kDefaultScreenWidth) + " x " + std::to_string(kDefaultScreenHeight));
+        options_.designSize = {kDefaultScreenWidth, kDefaultScreenHeight};
+    }
     if (options_.windowWidth <= 0 || options_.windowHeight <= 0) {
-        options_.windowWidth = 540;
-        options_.windowHeight = 960;
+        options_.windowWidth = options_.designSize.x / 2;
+        options_.windowHeight = options_.designSize.y / 2;
     }
     if (!options_.dataDir.empty()) Paths::SetOverride(options_.dataDir);
     seed_ = options_.seed ? *options_.seed : FreshSeed();
@@ -70,7 +76,8 @@ bool Host::Open() {
             return false;
         }
         initFlags_ = SDL_INIT_EVENTS;
-        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, options_.designSize.x, options_.designSize.y, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
         if (!canvas_) {
             error_ = "cannot make the drawing canvas (" + SdlError() + ")";
             return false;
@@ -111,8 +118,8 @@ bool Host::Open() {
             error_ = "cannot make a renderer for the window (" + SdlError() + ")";
             return false;
         }
-        // The design is drawn at 1080 × 1920 and scaled to the window with bars; pointer events arrive scaled back.
-        if (SDL_RenderSetLogicalSize(renderer_, kDesignWidth, kDesignHeight) != 0) {
+        // The design is drawn at its own size and scaled to the window with bars; pointer events arrive scaled back.
+        if (SDL_RenderSetLogicalSize(renderer_, options_.designSize.x, options_.designSize.y) != 0) {
             error_ = "cannot scale the design to the window (" + SdlError() + ")";
             return false;
         }
@@ -139,7 +146,7 @@ bool Host::Open() {
         };
     }
     link.renderer = renderer_;
-    link.screenSize = {kDesignWidth, kDesignHeight};
+    link.screenSize = options_.designSize;
     engine_->AttachHost(std::move(link));
     open_ = true;
     Log::Info(std::string(options_.headless ? "headless" : "windowed") + " host open, random seed " +
@@ -232,7 +239,7 @@ void Host::Dispatch(const void* sdlEvent) {
                 pointer.timestampMs = event.button.timestamp;
             }
             pointer.screenPosition = {static_cast<float>(x), static_cast<float>(y)};
-            pointer.position = {static_cast<float>(x), static_cast<float>(kDesignHeight - y)};
+            pointer.position = {static_cast<float>(x), static_cast<float>(options_.designSize.y - y)};
             engine.onPointer.Invoke(pointer);
             break;
         }

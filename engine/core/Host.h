@@ -1,5 +1,6 @@
 #pragma once
-// The host runs an Engine: in a resizable portrait window, or headless on a software canvas of the design size.
+// The host runs an Engine: in a resizable window, or headless on a software canvas of the design size. The
+// program names itself and its design through the options (title, design size); the defaults are neutral.
 //
 //   engine::HostOptions options;
 //   options.headless = true;
@@ -9,7 +10,7 @@
 //   host.RunFrames(60);   // or RunFor(seconds), Step(), Run()
 //
 // Both modes poll SDL events in the Input phase and draw in the Render phase with Renderer(): the host clears to
-// the letterbox colour, the Render hooks draw in design pixels (1080 × 1920, y down), and the host presents.
+// the letterbox colour, the Render hooks draw in design pixels (options.designSize, y down), and the host presents.
 // The windowed loop sleeps while nothing moves (see Engine::WantsNextFrame) and caps the frame rate.
 
 #include "engine/core/Engine.h"
@@ -28,18 +29,18 @@ struct SDL_Renderer;
 
 namespace engine {
 
-inline constexpr int kDesignWidth = 1080;
-inline constexpr int kDesignHeight = 1920;
-
 struct HostOptions {
     bool headless = false;
     float fixedDelta = 1.0f / 60.0f;        // seconds per frame of Step(), RunFrames(), RunFor() and headless Run()
     std::optional<std::uint64_t> seed;      // none: a fresh seed per run (logged, so a run can be replayed)
     std::filesystem::path dataDir;          // moves the config and data folders (Paths::SetOverride); empty: XDG
     std::optional<double> quitAfter;        // Run() begins quitting after this many seconds of real engine time
-    int windowWidth = 540;                  // the window's first size; the design is scaled to fit and letterboxed
-    int windowHeight = 960;
-    std::string title = "Vantle Puzzle";
+    // The drawing canvas in design pixels: the headless canvas, the window's logical size, Engine::ScreenSize().
+    Vector2Int designSize{kDefaultScreenWidth, kDefaultScreenHeight};
+    // The window's first size; the design is scaled to fit and letterboxed.
+    int windowWidth = kDefaultScreenWidth / 2;
+    int windowHeight = kDefaultScreenHeight / 2;
+    std::string title = "Untitled";
     Color letterboxColor = Color::Black();  // what the Render phase clears to
     bool render = true;                     // false: skip the Render phase (long headless runs that never draw)
     bool realPace = false;                  // headless: each frame waits until the wall clock reaches its time
@@ -65,7 +66,7 @@ public:
     std::uint64_t Seed() const { return seed_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     SDL_Window* Window() const { return window_; }
-    // The headless drawing surface (ARGB8888, design size); nullptr in windowed mode.
+    // The headless drawing surface (ARGB8888, options.designSize); nullptr in windowed mode.
     SDL_Surface* Canvas() const { return canvas_; }
 
     // One frame of options.fixedDelta.

@@ -1,5 +1,7 @@
 #pragma once
-// Render layers: 32 numbered layers, some with names. A camera draws the layers of its mask.
+// Render layers: 32 numbered layers, some with names. A camera draws the layers of its mask. Layer 0 is
+// "Default"; the program names the others it uses at start-up (SetName), before templates that name them are
+// built. The names are for the process: several engines in one process share them.
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,14 +13,11 @@ class Layers {
 public:
     static constexpr int kCount = 32;
     static constexpr int Default = 0;
-    static constexpr int TransparentFX = 1;
-    static constexpr int IgnoreRaycast = 2;
-    static constexpr int Water = 4;
-    static constexpr int UI = 5;
-    static constexpr int OutUI = 8;
-    static constexpr int ForwardUI = 9;
 
-    // The layer of a name ("Default", "UI", "OutUI", "ForwardUI", ...), or -1 for an unknown name.
+    // Names `layer`. Naming a layer again with its own name does nothing; a name taken by another layer, a
+    // second name for a named layer, an empty name or a layer out of range are refused (false, warning).
+    static bool SetName(int layer, std::string_view name);
+    // The layer of a name ("Default", or one named by SetName), or -1 for an unknown name.
     static int NameToLayer(std::string_view name);
     // The name of a layer, or "" for an unnamed or out-of-range layer.
     static std::string_view LayerToName(int layer);

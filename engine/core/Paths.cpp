@@ -9,8 +9,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kAppFolder = "vantle-puzzle";
-
 std::mutex& PathMutex() {
     static std::mutex mutex;
     return mutex;
@@ -19,6 +17,11 @@ std::mutex& PathMutex() {
 std::filesystem::path& OverrideDir() {
     static std::filesystem::path dir;
     return dir;
+}
+
+std::string& AppFolderName() {
+    static std::string name = "engine-app";
+    return name;
 }
 
 std::filesystem::path HomeDir() {
@@ -52,13 +55,29 @@ std::filesystem::path Ensure(std::filesystem::path dir) {
 std::filesystem::path Paths::ConfigDir() {
     std::lock_guard lock(PathMutex());
     if (!OverrideDir().empty()) return Ensure(OverrideDir());
-    return Ensure(XdgBase("XDG_CONFIG_HOME", ".config") / kAppFolder);
+    return Ensure(XdgBase("XDG_CONFIG_HOME", ".config") / AppFolderName());
 }
 
 std::filesystem::path Paths::DataDir() {
     std::lock_guard lock(PathMutex());
     if (!OverrideDir().empty()) return Ensure(OverrideDir());
-    return Ensure(XdgBase("XDG_DATA_HOME", ".local/share") / kAppFolder);
+    return Ensure(XdgBase("XDG_DATA_HOME", ".local/share") / AppFolderName());
+}
+
+bool Paths::SetAppFolder(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        Log::Warning("the folder name '" + name + "' is not usable; keeping '" + AppFolder() + "'");
+        return false;
+    }
+    std::lock_guard lock(PathMutex());
+    AppFolderName() = name;
+    return true;
+}
+
+std::string Paths::AppFolder() {
+    std::lock_guard lock(PathMutex());
+    return AppFolderName();
 }
 
 void Paths::SetOverride(const std::filesystem::path& dir) {

@@ -1,6 +1,6 @@
 #pragma once
 // The rectangle transform of a node, kept as plain data: the layout code turns it into rectangles.
-// Coordinates are UI units of the 1080 × 1920 design, y up.
+// Coordinates are UI units of the design (the host's design size), y up.
 
 #include "engine/core/Math.h"
 

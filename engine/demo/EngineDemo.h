@@ -1,5 +1,5 @@
 #pragma once
-// The engine's showcase scene ("Scene/EngineDemo", opened by `vantle-puzzle --demo`): this component wires the
+// The engine's showcase scene ("Scene/EngineDemo", opened by the program's `--demo`): this component wires the
 // scene's widgets to what they show and plays its intro. Everything it points at is named in the template.
 //
 // The intro: five bricks drop into their row one after another (tweens "Combo1" … "Combo5", OutBack), the

@@ -1,7 +1,7 @@
 #pragma once
 // A camera draws the screen-space-camera canvases that name it, within its viewport, skipping canvases whose
-// render layer is not in its culling mask (see Layers). Cameras draw in depth order, lowest first. The UI
-// camera of the game is the node tagged "uiCamera"; it draws "ForwardUI" and not "OutUI".
+// render layer is not in its culling mask (see Layers). Cameras draw in depth order, lowest first. A program
+// hides a view from its camera by moving the view to a layer the mask leaves out.
 
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"

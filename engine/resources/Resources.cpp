@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/resources/EngineLocal.h"
 
 #include <cstdint>
 #include <deque>
@@ -93,7 +92,7 @@ std::size_t Resources::FileReads() { return TheCache().fileReads; }
 
 std::size_t Resources::PendingCount() {
     Engine* engine = Engine::Current();
-    return engine ? detail::EngineLocal<AsyncLoads>(*engine).Count() : 0;
+    return engine ? engine->Service<AsyncLoads>().Count() : 0;
 }
 
 bool Resources::IsValidPath(std::string_view path) {
@@ -164,7 +163,7 @@ void Resources::Queue(std::function<void()> complete) {
         Log::Error("asynchronous resource load without an engine: nothing will complete it");
         return;
     }
-    detail::EngineLocal<AsyncLoads>(*engine).Add(std::move(complete));
+    engine->Service<AsyncLoads>().Add(std::move(complete));
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/resources/EngineLocal.h"
 #include "engine/resources/Resources.h"
 #include "engine/template/TemplateBuilder.h"
 
@@ -46,9 +45,12 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::Of(Engine& engine) { return detail::EngineLocal<SceneManager>(engine); }
+SceneManager& SceneManager::Of(Engine& engine) { return engine.Service<SceneManager>(); }
 
-SceneManager* SceneManager::Current() { return detail::CurrentEngineLocal<SceneManager>(); }
+SceneManager* SceneManager::Current() {
+    Engine* engine = Engine::Current();
+    return engine ? &Of(*engine) : nullptr;
+}
 
 std::shared_ptr<const Template> SceneManager::FindScene(std::string_view name) const {
     const std::string path = std::string(kSceneFolder) + std::string(name);

@@ -108,7 +108,7 @@ public:
     Event<const Scene&> sceneUnloaded;
     Event<const Scene&, const Scene&> activeSceneChanged;  // (old, new)
 
-    // Called by the frame hook.
+    // One frame of the queue (the engine calls it in kPhase).
     void Pump();
 
 private:

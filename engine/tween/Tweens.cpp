@@ -20,7 +20,7 @@ Tween MakeTween(TweenSpec plan) {
         Log::Error(std::string(plan.what) + ": there is no engine to run it");
         return {};
     }
-    TweenData& tween = TweenWorld::For(*engine, true)->Create(false);
+    TweenData& tween = engine->Service<TweenWorld>().Create(false);
     tween.dims = std::clamp(plan.dims, 0, 4);
     tween.to = plan.to;
     if (plan.from) {

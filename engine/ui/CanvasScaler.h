@@ -1,6 +1,6 @@
 #pragma once
-// Sizes a root canvas for the screen: the canvas is the screen divided by the scale factor, so a 1080 × 1920
-// design fits phones of other sizes. ConstantPixelSize uses scaleFactor as given; ScaleWithScreenSize compares
+// Sizes a root canvas for the screen: the canvas is the screen divided by the scale factor, so a design of the
+// reference resolution fits screens of other sizes. ConstantPixelSize uses scaleFactor as given; ScaleWithScreenSize compares
 // the screen with the reference resolution by the match mode:
 //   MatchWidthOrHeight: blend of the width and height ratios in log space (0 = width, 1 = height);
 //   Expand: the smaller ratio (the whole design stays visible, the canvas grows in one direction);
@@ -8,6 +8,7 @@
 // Only a scaler on a root canvas takes effect.
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ public:
 
 private:
     ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;
-    Vector2 referenceResolution_{1080.0f, 1920.0f};
+    Vector2 referenceResolution_{static_cast<float>(kDefaultScreenWidth), static_cast<float>(kDefaultScreenHeight)};
     ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
     float match_ = 0.0f;
     float constantScale_ = 1.0f;

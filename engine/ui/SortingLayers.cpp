@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 std::vector<std::string>& Names() {
-    static std::vector<std::string> names{"Default", "ForwardUI"};
+    static std::vector<std::string> names{"Default"};
     return names;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Named sorting layers: the draw order among canvases (and particle renderers) goes by sorting layer first,
-// then sorting order. Later layers draw above earlier ones: "Default", then "ForwardUI".
+// then sorting order. Later layers draw above earlier ones: "Default", then the layers the program adds at
+// start-up, in the order added.
 
 #include <string>
 #include <string_view>

@@ -26,47 +26,47 @@
 
 namespace engine {
 
-#define VANTLE_ENUM_NAMES(Type, Count, ...)                                                           \
+#define ENGINE_ENUM_NAMES(Type, Count, ...)                                                           \
     template <>                                                                                       \
     struct EnumNames<Type> {                                                                          \
         static constexpr std::array<std::pair<std::string_view, Type>, Count> kValues{{__VA_ARGS__}}; \
     };
 
-VANTLE_ENUM_NAMES(MaterialKind, 2, {"Normal", MaterialKind::Normal}, {"Grey", MaterialKind::Grey})
-VANTLE_ENUM_NAMES(ImageType, 4, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
+ENGINE_ENUM_NAMES(MaterialKind, 2, {"Normal", MaterialKind::Normal}, {"Grey", MaterialKind::Grey})
+ENGINE_ENUM_NAMES(ImageType, 4, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
                   {"Tiled", ImageType::Tiled}, {"Filled", ImageType::Filled})
-VANTLE_ENUM_NAMES(FillMethod, 5, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
+ENGINE_ENUM_NAMES(FillMethod, 5, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
                   {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
                   {"Radial360", FillMethod::Radial360})
-VANTLE_ENUM_NAMES(TextAnchor, 9, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+ENGINE_ENUM_NAMES(TextAnchor, 9, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
                   {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
                   {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
                   {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
                   {"LowerRight", TextAnchor::LowerRight})
-VANTLE_ENUM_NAMES(HorizontalWrapMode, 2, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow})
-VANTLE_ENUM_NAMES(VerticalWrapMode, 2, {"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow})
-VANTLE_ENUM_NAMES(FontStyle, 4, {"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic},
+ENGINE_ENUM_NAMES(HorizontalWrapMode, 2, {"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow})
+ENGINE_ENUM_NAMES(VerticalWrapMode, 2, {"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow})
+ENGINE_ENUM_NAMES(FontStyle, 4, {"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic},
                   {"BoldAndItalic", FontStyle::BoldAndItalic})
-VANTLE_ENUM_NAMES(RenderMode, 2, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+ENGINE_ENUM_NAMES(RenderMode, 2, {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                   {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera})
-VANTLE_ENUM_NAMES(ScaleMode, 2, {"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+ENGINE_ENUM_NAMES(ScaleMode, 2, {"ConstantPixelSize", ScaleMode::ConstantPixelSize},
                   {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize})
-VANTLE_ENUM_NAMES(ScreenMatchMode, 3, {"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+ENGINE_ENUM_NAMES(ScreenMatchMode, 3, {"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
                   {"Expand", ScreenMatchMode::Expand}, {"Shrink", ScreenMatchMode::Shrink})
-VANTLE_ENUM_NAMES(Transition, 5, {"None", Transition::None}, {"ColorTint", Transition::ColorTint},
+ENGINE_ENUM_NAMES(Transition, 5, {"None", Transition::None}, {"ColorTint", Transition::ColorTint},
                   {"SpriteSwap", Transition::SpriteSwap}, {"Animation", Transition::Animation}, {"Scale", Transition::Scale})
-VANTLE_ENUM_NAMES(ContentType, 11, {"Standard", ContentType::Standard}, {"Autocorrected", ContentType::Autocorrected},
+ENGINE_ENUM_NAMES(ContentType, 11, {"Standard", ContentType::Standard}, {"Autocorrected", ContentType::Autocorrected},
                   {"IntegerNumber", ContentType::IntegerNumber}, {"DecimalNumber", ContentType::DecimalNumber},
                   {"Alphanumeric", ContentType::Alphanumeric}, {"Name", ContentType::Name},
                   {"EmailAddress", ContentType::EmailAddress}, {"Password", ContentType::Password},
                   {"Pin", ContentType::Pin}, {"Custom", ContentType::Custom}, {"PhoneNumber", ContentType::PhoneNumber})
-VANTLE_ENUM_NAMES(MovementType, 3, {"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic},
+ENGINE_ENUM_NAMES(MovementType, 3, {"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic},
                   {"Clamped", MovementType::Clamped})
-VANTLE_ENUM_NAMES(FitMode, 3, {"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize},
+ENGINE_ENUM_NAMES(FitMode, 3, {"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize},
                   {"PreferredSize", FitMode::PreferredSize})
-VANTLE_ENUM_NAMES(ParticleShape, 2, {"Cone", ParticleShape::Cone}, {"Circle", ParticleShape::Circle})
+ENGINE_ENUM_NAMES(ParticleShape, 2, {"Cone", ParticleShape::Cone}, {"Circle", ParticleShape::Circle})
 
-#undef VANTLE_ENUM_NAMES
+#undef ENGINE_ENUM_NAMES
 
 // ---- Value types --------------------------------------------------------------------------------------------
 
@@ -152,7 +152,7 @@ struct TemplateValue<ColorBlock> {
 
 namespace {
 
-// A culling mask: a number, or a list of render layer names (["ForwardUI", "UI"]).
+// A culling mask: a number, or a list of render layer names (["Default", "Front"]).
 bool ReadMask(Camera& camera, const nlohmann::json& in, TemplateReader& reader) {
     if (in.is_number_unsigned()) {
         camera.SetCullingMask(static_cast<std::uint32_t>(in.get<std::uint64_t>() & 0xFFFFFFFFu));

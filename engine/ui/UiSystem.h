@@ -1,8 +1,8 @@
 #pragma once
 // The UI's per-engine services: the renderer that draws canvases in the Render phase, the event system that
 // turns the host's pointer and key events into UI events, the layout pass, and the screen size the UI lays
-// out against. Made on first use (any canvas or graphic asks for it) and freed with its engine, before the
-// host frees the SDL renderer.
+// out against. An engine service: made on first use (any canvas or graphic asks for it) and freed with its engine,
+// before the host frees the SDL renderer.
 
 #include "engine/core/Math.h"
 
@@ -18,6 +18,8 @@ class Input;
 
 class UiSystem {
 public:
+    // Made by Engine::Service; use Of().
+    explicit UiSystem(Engine& engine);
     // The engine's UI services, made and hooked into its frame on first call.
     static UiSystem& Of(Engine& engine);
     // The engine's UI services if made already, else nullptr (never makes them).
@@ -32,7 +34,7 @@ public:
     EventSystem& Events() { return *events_; }
     Input& Keys() { return *input_; }
 
-    // The screen in pixels: the engine's drawing canvas (1080 × 1920) unless set for a test or a device size.
+    // The screen in pixels: the engine's drawing canvas (the design size) unless set for a test or a device size.
     Vector2 ScreenSize() const;
     // Lays out and draws as if the screen had `size` pixels; {0, 0} goes back to the engine's canvas.
     void SetScreenSize(Vector2 size) { screenOverride_ = size; }
@@ -42,10 +44,6 @@ public:
     void RunLayout();
 
 private:
-    friend struct UiSystemAccess;
-    explicit UiSystem(Engine& engine);
-    void Install(const std::shared_ptr<UiSystem>& self);
-
     Engine& engine_;
     Vector2 screenOverride_{};
     std::unique_ptr<UiRenderer> renderer_;

@@ -3,26 +3,8 @@
 #include "analytics/ShakeUtils.h"
 #include "config/SaveFileStore.h"
 #include "engine/core/Node.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "media/AudioManager.h"
-
-template <>
-struct engine::EnumNames<AutoToggle::Type> {
-    static constexpr std::array<std::pair<std::string_view, AutoToggle::Type>, 4> kValues{{
-        {"SoundEffect", AutoToggle::Type::SoundEffect},
-        {"Music", AutoToggle::Type::Music},
-        {"Shock", AutoToggle::Type::Shock},
-        {"Push", AutoToggle::Type::Push},
-    }};
-};
-
-[[maybe_unused]] static const auto& kAutoToggleType = engine::RegisterComponent<AutoToggle>("AutoToggle")
-                                                          .Field("type", &AutoToggle::type)
-                                                          .Field("btn", &AutoToggle::btn)
-                                                          .Field("openGo", &AutoToggle::openGo)
-                                                          .Field("closeGo", &AutoToggle::closeGo)
-                                                          .Field("value", &AutoToggle::value);
 
 bool AutoToggle::IsMuted() const {
     switch (type) {

@@ -1,13 +1,7 @@
 #include "media/ButtonAudio.h"
 
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "media/AudioManager.h"
-
-[[maybe_unused]] static const auto& kButtonAudioType =
-    engine::RegisterComponent<ButtonAudio>("ButtonAudio").Field("audioId", &ButtonAudio::audioId);
-[[maybe_unused]] static const auto& kButtonAudioIgnoreType =
-    engine::RegisterComponent<ButtonAudioIgnore>("ButtonAudioIgnore");
 
 void ButtonAudio::OnEnable() {
     if (!button) button = engine::HandleOf(GetComponent<engine::Button>());

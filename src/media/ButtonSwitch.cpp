@@ -4,26 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
 #include <SDL_error.h>
 #include <SDL_misc.h>
-
-[[maybe_unused]] static const auto& kButtonSwitchObjType = engine::RegisterComponent<ButtonSwitchObj>("ButtonSwitchObj")
-                                                               .Field("btn", &ButtonSwitchObj::btn)
-                                                               .Field("onGo", &ButtonSwitchObj::onGo)
-                                                               .Field("offGo", &ButtonSwitchObj::offGo);
-[[maybe_unused]] static const auto& kButtonSwitchSpriteType =
-    engine::RegisterComponent<ButtonSwitchSprite>("ButtonSwitchSprite")
-        .Field("spriteOn", &ButtonSwitchSprite::spriteOn)
-        .Field("spriteOff", &ButtonSwitchSprite::spriteOff);
-[[maybe_unused]] static const auto& kClickEventBindingType =
-    engine::RegisterComponent<ClickEventBinding>("ClickEventBinding").Field("keyCode", &ClickEventBinding::keyCode);
-[[maybe_unused]] static const auto& kOpenUrlButtonType =
-    engine::RegisterComponent<OpenUrlButton>("OpenUrlButton").Field("url", &OpenUrlButton::url);
-[[maybe_unused]] static const auto& kQuitButtonType = engine::RegisterComponent<QuitButton>("QuitButton");
 
 void ButtonSwitchObj::SetButtonEnable(bool enable) {
     if (engine::Button* button = btn.Get()) button->SetInteractable(enable);

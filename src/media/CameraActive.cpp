@@ -2,11 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/UiSystem.h"
-
-[[maybe_unused]] static const auto& kCameraActiveType =
-    engine::RegisterComponent<CameraActive>("CameraActive").Field("camera_obj", &CameraActive::camera_obj);
 
 float CameraActive::SizeForAspect(float aspect) {
     float size = 8.7f;

@@ -3,17 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Layout.h"
 #include "util/Timer.h"
 #include "util/Tool.h"
 
 #include <string>
-
-[[maybe_unused]] static const auto& kEffectManagerType = engine::RegisterComponent<EffectManager>("EffectManager")
-                                                             .Field("m_EffectRoot", &EffectManager::m_EffectRoot)
-                                                             .Field("m_Effect", &EffectManager::m_Effect)
-                                                             .Field("m_FireEffect", &EffectManager::m_FireEffect);
 
 std::string_view EffectManager::ColorFor(int colorIndex) {
     const int size = static_cast<int>(m_EffectColor.size());

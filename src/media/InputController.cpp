@@ -2,16 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/template/ComponentRegistry.h"
 
 #include <SDL_keycode.h>
-
-[[maybe_unused]] static const auto& kPointerInputType =
-    engine::RegisterComponent<PointerInputController>("PointerInputController")
-        .Field("swipeThreshold", &PointerInputController::swipeThreshold)
-        .Field("moveThreshold", &PointerInputController::moveThreshold);
-[[maybe_unused]] static const auto& kStandaloneInputType =
-    engine::RegisterComponent<StandaloneInputController>("StandaloneInputController");
 
 void PointerInputController::OnPointerDown(engine::PointerEventData& data) {
     lastPosition_ = data.position;

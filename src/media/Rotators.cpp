@@ -2,19 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
-#include "engine/template/ComponentRegistry.h"
 
 #include <cmath>
 #include <numbers>
-
-[[maybe_unused]] static const auto& kAutoRotationType = engine::RegisterComponent<AutoRotation>("AutoRotation")
-                                                            .Field("speed", &AutoRotation::speed)
-                                                            .Field("isForward", &AutoRotation::isForward);
-[[maybe_unused]] static const auto& kRotateType = engine::RegisterComponent<Rotate>("Rotate");
-[[maybe_unused]] static const auto& kUGUICircleType = engine::RegisterComponent<UGUICircle>("UGUICircle")
-                                                          .Field("root", &UGUICircle::root)
-                                                          .Field("radius", &UGUICircle::radius)
-                                                          .Field("isForward", &UGUICircle::isForward);
 
 void AutoRotation::Start() { angle = GetNode().Transform().localRotation; }
 

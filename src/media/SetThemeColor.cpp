@@ -2,15 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
 #include <string>
-
-[[maybe_unused]] static const auto& kSetThemeColorType = engine::RegisterComponent<SetThemeColor>("SetThemeColor")
-                                                             .Field("colorType", &SetThemeColor::colorType)
-                                                             .Field("index", &SetThemeColor::index);
 
 bool SetThemeColor::UpdateColor(const ThemePreset& theme) {
     auto entry = [this](const std::vector<engine::Color>& list) -> const engine::Color* {

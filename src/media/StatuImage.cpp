@@ -1,13 +1,7 @@
 #include "media/StatuImage.h"
 
 #include "config/SystemPrefs.h"
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Image.h"
-
-[[maybe_unused]] static const auto& kStatuImageType = engine::RegisterComponent<StatuImage>("StatuImage")
-                                                          .Field("Sprites", &StatuImage::Sprites)
-                                                          .Field("img", &StatuImage::img)
-                                                          .Field("material", &StatuImage::material);
 
 engine::Image* StatuImage::Target() {
     if (!img) img = engine::HandleOf(GetComponent<engine::Image>());
@@ -31,9 +25,6 @@ void StatuImage::SetSprite(std::string_view name) {
 void StatuImage::SetGray(bool value) {
     if (engine::Image* image = Target()) image->SetMaterial(value ? material : engine::MaterialKind::Normal);
 }
-
-[[maybe_unused]] static const auto& kSfxButtonType =
-    engine::RegisterComponent<SfxButton>("SfxButton").Field("icon", &SfxButton::icon);
 
 bool SfxButton::IsOn() { return SystemPrefs::Instance().GetInt(KEY_SFX, 1) == 1; }
 

@@ -1,15 +1,7 @@
 #include "media/ToggleTextColor.h"
 
-#include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-
-[[maybe_unused]] static const auto& kToggleTextColorType =
-    engine::RegisterComponent<ToggleTextColor>("ToggleTextColor")
-        .Field("toggle", &ToggleTextColor::toggle)
-        .Field("text", &ToggleTextColor::text)
-        .Field("normalColor", &ToggleTextColor::normalColor)
-        .Field("selectedColor", &ToggleTextColor::selectedColor);
 
 void ToggleTextColor::Start() {
     if (engine::Toggle* target = toggle.Get())

@@ -2,18 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/template/ComponentRegistry.h"
-
-template <>
-struct engine::EnumNames<UIGray::GrayType> {
-    static constexpr std::array<std::pair<std::string_view, UIGray::GrayType>, 2> kValues{{
-        {"Renderer", UIGray::GrayType::Renderer},
-        {"Image", UIGray::GrayType::Image},
-    }};
-};
-
-[[maybe_unused]] static const auto& kUIGrayType =
-    engine::RegisterComponent<UIGray>("UIGray").Field("grayType", &UIGray::grayType);
 
 void UIGray::Awake() {
     if (grayType == GrayType::Renderer) {

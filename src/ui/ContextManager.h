@@ -13,6 +13,7 @@
 // animates and hides itself. A context is shared by the stack and its view (mContext).
 
 #include "engine/core/Layers.h"
+#include "ui/GameLayers.h"
 #include "lang/PlayerTips.h"
 #include "ui/BaseContext.h"
 #include "util/Singleton.h"
@@ -37,8 +38,8 @@ class ContextManager : public Singleton<ContextManager> {
 public:
     using ContextPtr = std::shared_ptr<BaseContext>;
 
-    static constexpr int FORWARD_UI_LAYER = engine::Layers::ForwardUI;  // drawn by the UI camera
-    static constexpr int OUTUI = engine::Layers::OutUI;                 // not drawn by the UI camera
+    static constexpr int FORWARD_UI_LAYER = GameLayers::ForwardUI;  // drawn by the UI camera
+    static constexpr int OUTUI = GameLayers::OutUI;                 // not drawn by the UI camera
 
     // Opens `nextContext`'s view on top; with `isCallPause` the view beneath gets OnPause. When the top is a
     // context of exactly the same class, nothing is pushed: the top's view re-enters with its own context.

@@ -9,7 +9,9 @@
 #include "engine/ui/Text.h"
 #include "engine/template/ComponentRegistry.h"
 #include "lang/LocalizedText.h"
+#include "media/MediaComponents.h"
 #include "ui/AnimateView.h"
+#include "ui/GameLayers.h"
 #include "ui/CanvasLayer.h"
 #include "ui/CommonAnimation.h"
 #include "ui/CutoutSafeArea.h"
@@ -121,6 +123,9 @@ void RegisterWidgets() {
 void RegisterUIComponents() {
     // Registering a property twice would add it twice: the whole table is made once per process.
     static const bool registered = [] {
+        RegisterGameLayers();
+        // The view templates carry media widgets (switches, click sounds, press zooms).
+        RegisterMediaComponents();
         engine::RegisterAnimatorComponent();
         RegisterLocalizedTextComponents();
         RegisterViews();

@@ -68,7 +68,7 @@ UIManager::UIManager() {
     engine::Camera* camera = cameraNode->GetComponent<engine::Camera>();
     if (!camera) {
         camera = cameraNode->AddComponent<engine::Camera>();
-        camera->SetCullingMask(engine::Layers::Bit(engine::Layers::ForwardUI));
+        camera->SetCullingMask(engine::Layers::Bit(GameLayers::ForwardUI));
     }
     _canvas = canvas->GetHandle();
     _uiCamera = engine::HandleOf(camera);

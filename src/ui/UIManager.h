@@ -9,6 +9,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Layers.h"
+#include "ui/GameLayers.h"
 #include "engine/template/Template.h"
 #include "ui/UIType.h"
 #include "util/Singleton.h"
@@ -29,7 +30,7 @@ namespace UI {
 class UIManager : public Singleton<UIManager> {
 public:
     static constexpr const char* LAYER_FORWARD_UI = "ForwardUI";
-    static constexpr int LAYER_FORWARD_UI_INDEX = engine::Layers::ForwardUI;
+    static constexpr int LAYER_FORWARD_UI_INDEX = GameLayers::ForwardUI;
     static constexpr const char* CANVAS_ROOT_NAME = "CanvasRoot";
     static constexpr const char* UI_CAMERA_TAG = "uiCamera";
 

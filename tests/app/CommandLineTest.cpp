@@ -21,6 +21,11 @@ TEST(CommandLine, NoArgumentsOpenTheWindowWithDefaults) {
     EXPECT_FALSE(result.options.host.quitAfter.has_value());
     EXPECT_TRUE(result.options.backendRoot.empty());
     EXPECT_TRUE(result.options.backendCaFile.empty());
+    // The game, not the engine, names the window and the design.
+    EXPECT_EQ(result.options.host.title, "Vantle Puzzle");
+    EXPECT_EQ(result.options.host.designSize, (engine::Vector2Int{1080, 1920}));
+    EXPECT_EQ(result.options.host.windowWidth, 540);
+    EXPECT_EQ(result.options.host.windowHeight, 960);
 }
 
 TEST(CommandLine, EveryOptionInBothSpellings) {

@@ -19,6 +19,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tweens.h"
+#include "util/GameDesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ PuzzleTable::PuzzleTable(TableOptions options) : options_(options) {
     engine::HostOptions host;
     host.headless = true;
     host.seed = options_.seed;
+    host.designSize = kGameDesignSize;
     host.fixedDelta = options_.frame;
     host.dataDir = dataDir_.Path();
     host.render = options_.render;

@@ -12,6 +12,7 @@
 namespace {
 
 using enginetest::Journal;
+using enginetest::Notices;
 using enginetest::Recorder;
 using enginetest::kDt;
 
@@ -154,6 +155,70 @@ TEST(Application, CurrentAnswersTheLiveEngine) {
     EXPECT_EQ(engine::Engine::Current(), nullptr);
     engine::Engine second;
     EXPECT_EQ(engine::Engine::Current(), &second);
+}
+
+// Per-engine state of a subsystem: one per engine, pumped in its phase, gone after the engine's tree.
+struct Tally {
+    static constexpr engine::FramePhase kPhase = engine::FramePhase::LateUpdate;
+    explicit Tally(engine::Engine& engine) : engine(engine) {}
+    ~Tally() {
+        if (journal) journal->Add("tally.gone");
+    }
+    void Pump() {
+        ++pumps;
+        if (journal) journal->Add("tally.Pump");
+    }
+    engine::Engine& engine;
+    Journal* journal = nullptr;
+    int pumps = 0;
+};
+
+// A service with no phase of its own: never pumped.
+struct Note {
+    explicit Note(engine::Engine&) {}
+    std::string text;
+};
+
+TEST(Service, OnePerEngineMadeOnFirstUseAndPumpedInItsPhase) {
+    Journal journal;  // outlives the engine, whose service writes to it when it goes
+    engine::Engine first;
+    EXPECT_EQ(first.FindService<Tally>(), nullptr) << "asking does not make it";
+    Tally& tally = first.Service<Tally>();
+    EXPECT_EQ(&first.Service<Tally>(), &tally);
+    EXPECT_EQ(first.FindService<Tally>(), &tally);
+    EXPECT_EQ(&tally.engine, &first);
+    first.Service<Note>().text = "first";
+    {
+        engine::Engine second;  // a second engine in the same process has services of its own
+        EXPECT_EQ(second.FindService<Tally>(), nullptr);
+        EXPECT_NE(&second.Service<Tally>(), &tally);
+        EXPECT_EQ(second.Service<Note>().text, "");
+        second.Step(kDt);
+        EXPECT_EQ(second.Service<Tally>().pumps, 1);
+    }
+    tally.journal = &journal;
+    first.AddFrameHook(engine::FramePhase::LateUpdate, [&journal] { journal.Add("hook"); });
+    first.Step(kDt);
+    first.Step(kDt);
+    EXPECT_EQ(journal.Take(), "tally.Pump hook tally.Pump hook") << "its hook was added when it was made";
+    EXPECT_EQ(first.Service<Note>().text, "first");
+    tally.journal = nullptr;
+}
+
+TEST(Service, GoesWithItsEngineAfterTheTreeSoOnDestroyStillReachesIt) {
+    Journal journal;
+    {
+        engine::Engine engine;
+        engine.Service<Tally>().journal = &journal;
+        auto* recorder = engine.CreateNode("node")->AddComponent<Recorder>(journal, "r", Notices::None);
+        recorder->onDestroy = [&journal](Recorder& self) {
+            Tally* tally = self.GetEngine().FindService<Tally>();
+            journal.Add(tally ? "r.sees-tally" : "r.no-tally");
+            // One made during teardown goes too.
+            self.GetEngine().Service<Note>();
+        };
+    }
+    EXPECT_EQ(journal.Take(), "r.sees-tally tally.gone");
 }
 
 TEST(Idle, TheEngineSaysWhenItNeedsAnotherFrame) {

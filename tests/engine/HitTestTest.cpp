@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/UiSystem.h"
+#include "TestLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ private:
 // Two overlapping canvases: "Low" (order 0) under "High" (order 10), each with a picture at the centre.
 struct HitScene {
     HitScene() {
+        testlayers::NameTestLayers();
+        UiSystem::Of(engine_).SetScreenSize({1080, 1920});
         low_ = MakeCanvas("Low", 0);
         Box(low_, "LowBox", {0, 0, 1080, 1920});
         high_ = MakeCanvas("High", 10);
@@ -49,7 +52,7 @@ struct HitScene {
     Node* MakeCanvas(const std::string& name, int order) {
         Node* node = engine_.CreateNode(name);
         node->AddComponent<Canvas>()->SetSortingOrder(order);
-        node->AddComponent<CanvasScaler>();
+        node->AddComponent<CanvasScaler>()->SetReferenceResolution({1080, 1920});
         node->AddComponent<GraphicRaycaster>();
         return node;
     }
@@ -88,7 +91,7 @@ TEST_F(HitTestTest, WhatLetsThePointerThroughToTheCanvasBelow) {
         {"later sorting layer beats order",
          [](HitScene& t) {
              t.low_->GetComponent<Canvas>()->SetSortingOrder(500);
-             t.high_->GetComponent<Canvas>()->SetSortingLayerName("ForwardUI");
+             t.high_->GetComponent<Canvas>()->SetSortingLayerName("Front");
          },
          "HighBox"},
         {"group that does not block", [](HitScene& t) { t.high_->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, "LowBox"},
@@ -138,11 +141,11 @@ TEST_F(HitTestTest, RotatedAndScaledRectanglesAreHitWhereTheyAre) {
 TEST_F(HitTestTest, CameraCanvasesAreHitOnlyWhereDrawnAndBelowOverlays) {
     Node* cameraNode = engine_.CreateNode("UICamera");
     auto* camera = cameraNode->AddComponent<Camera>();
-    camera->SetCullingMask(Layers::Mask({"ForwardUI"}));
+    camera->SetCullingMask(Layers::Mask({"Front"}));
     high_->GetComponent<Canvas>()->SetRenderMode(RenderMode::ScreenSpaceCamera);
     high_->GetComponent<Canvas>()->SetWorldCamera(camera);
     high_->GetComponent<Canvas>()->SetSortingOrder(-100);
-    high_->SetLayer(Layers::ForwardUI);
+    high_->SetLayer(testlayers::kFront);
     low_->GetComponent<Canvas>()->SetSortingOrder(100);
     // Overlays draw over every camera, so the overlay wins whatever the orders say.
     EXPECT_EQ(HitAt(kCentre), "LowBox");
@@ -150,7 +153,7 @@ TEST_F(HitTestTest, CameraCanvasesAreHitOnlyWhereDrawnAndBelowOverlays) {
     engine_.Step(0);
     EXPECT_EQ(HitAt(kCentre), "HighBox");
     // Moved to a layer the camera does not draw, the view is neither seen nor hit.
-    high_->SetLayer(Layers::OutUI);
+    high_->SetLayer(testlayers::kHidden);
     EXPECT_EQ(HitAt(kCentre), "nothing");
 }
 

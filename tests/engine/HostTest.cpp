@@ -23,6 +23,7 @@ engine::HostOptions Headless(float dt = 0.05f) {
     options.headless = true;
     options.fixedDelta = dt;
     options.seed = 9;
+    options.designSize = {1080, 1920};
     return options;
 }
 
@@ -61,13 +62,15 @@ struct HostTest : ::testing::Test {
 TEST_F(HostTest, HeadlessHostStepsFixedFramesAndDrawsOnItsCanvas) {
     engine::HostOptions options = Headless(0.05f);
     options.letterboxColor = engine::Color::FromBytes(200, 0, 0);
+    options.designSize = {600, 1000};
     engine::Host host(options);
     ASSERT_TRUE(host.Open()) << host.LastError();
     engine::Engine& engine = host.GetEngine();
     SDL_Surface* canvas = host.Canvas();
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->w, engine::kDesignWidth);
-    EXPECT_EQ(canvas->h, engine::kDesignHeight);
+    EXPECT_EQ(canvas->w, 600) << "the canvas has the design size";
+    EXPECT_EQ(canvas->h, 1000);
+    EXPECT_EQ(engine.ScreenSize(), (engine::Vector2Int{600, 1000}));
     EXPECT_EQ(engine.Renderer(), host.Renderer());
     engine.CreateNode("sprite")->AddComponent<TextureOwner>();
 
@@ -85,7 +88,7 @@ TEST_F(HostTest, HeadlessHostStepsFixedFramesAndDrawsOnItsCanvas) {
     EXPECT_EQ(engine.FrameCount(), 23u) << "1 s of 0.05 s frames is 20 frames";
     EXPECT_EQ(renders, 23);
     EXPECT_EQ(PixelAt(canvas, 5, 5), SDL_MapRGBA(canvas->format, 0, 0, 255, 255));
-    EXPECT_EQ(PixelAt(canvas, 540, 960), SDL_MapRGBA(canvas->format, 200, 0, 0, 255)) << "cleared to the letterbox";
+    EXPECT_EQ(PixelAt(canvas, 300, 500), SDL_MapRGBA(canvas->format, 200, 0, 0, 255)) << "cleared to the letterbox";
 
     engine::Random expected(9);
     EXPECT_EQ(host.Seed(), 9u);
@@ -162,6 +165,9 @@ TEST_F(HostTest, WindowEventsBecomeBackgroundNotices) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     engine::HostOptions options;
     options.seed = 1;
+    options.designSize = {1080, 1920};
+    options.windowWidth = 540;
+    options.windowHeight = 960;
     engine::Host host(options);
     ASSERT_TRUE(host.Open()) << host.LastError();
     ASSERT_NE(host.Window(), nullptr);

@@ -40,11 +40,11 @@ protected:
     HeadlessUi ui_;
 };
 
-TEST_F(RenderTest, TheUiCameraSkipsCanvasesOnOutUi) {
+TEST_F(RenderTest, ACameraSkipsCanvasesOnLayersItCulls) {
     Node* cameraNode = ui_.GetEngine().CreateNode("UICamera");
     cameraNode->SetTag("uiCamera");
     auto* camera = cameraNode->AddComponent<Camera>();
-    camera->SetCullingMask(Layers::Mask({"ForwardUI"}));
+    camera->SetCullingMask(Layers::Mask({"Front"}));
     const auto viewOn = [&](const char* name, int layer, Rect box, Color color) {
         Node* view = ui_.MakeCanvas(name);
         view->GetComponent<Canvas>()->SetRenderMode(RenderMode::ScreenSpaceCamera);
@@ -53,15 +53,15 @@ TEST_F(RenderTest, TheUiCameraSkipsCanvasesOnOutUi) {
         view->SetLayerRecursively(layer);
         return view;
     };
-    Node* shown = viewOn("Shown", Layers::ForwardUI, {100, 100, 200, 200}, kRedColor);
-    Node* hidden = viewOn("Hidden", Layers::OutUI, {500, 100, 200, 200}, kGreenColor);
+    Node* shown = viewOn("Shown", testlayers::kFront, {100, 100, 200, 200}, kRedColor);
+    Node* hidden = viewOn("Hidden", testlayers::kHidden, {500, 100, 200, 200}, kGreenColor);
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(200, 200), kRed);
     EXPECT_EQ(ui_.PixelBottomLeft(600, 200), kBlack);
 
     // Only the view root's layer moves (as the context stack does it): that hides the whole view.
-    shown->SetLayer(Layers::OutUI);
-    hidden->SetLayer(Layers::ForwardUI);
+    shown->SetLayer(testlayers::kHidden);
+    hidden->SetLayer(testlayers::kFront);
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(200, 200), kBlack);
     EXPECT_EQ(ui_.PixelBottomLeft(600, 200), kGreen);
@@ -80,7 +80,7 @@ TEST_F(RenderTest, CanvasesDrawBySortingLayerThenOrderAndNestedOnesCanOverride) 
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kRed);
 
-    b->GetComponent<Canvas>()->SetSortingLayerName("ForwardUI");
+    b->GetComponent<Canvas>()->SetSortingLayerName("Front");
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kGreen);
 
@@ -94,7 +94,7 @@ TEST_F(RenderTest, CanvasesDrawBySortingLayerThenOrderAndNestedOnesCanOverride) 
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(130, 130), kGreen);  // drawn with A, under B
     nested->GetComponent<Canvas>()->SetOverrideSorting(true);
-    nested->GetComponent<Canvas>()->SetSortingLayerName("ForwardUI");
+    nested->GetComponent<Canvas>()->SetSortingLayerName("Front");
     nested->GetComponent<Canvas>()->SetSortingOrder(2);
     Frame();
     EXPECT_EQ(ui_.PixelBottomLeft(130, 130), kBlue);

@@ -4,6 +4,7 @@
 #include "ResourceTestSupport.h"
 
 #include "engine/core/Layers.h"
+#include "TestLayers.h"
 #include "engine/core/Log.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Instantiate.h"
@@ -110,12 +111,15 @@ using enginetest::TempResourceFolder;
 using nlohmann::json;
 
 struct TemplateTest : ::testing::Test {
-    TemplateTest() { RegisterTestTypes(); }
+    TemplateTest() {
+        RegisterTestTypes();
+        testlayers::NameTestLayers();
+    }
     engine::Engine engine;
 };
 
 const json kPanel = R"({
-  "name": "Panel", "layer": "UI", "rect": {"stretch": true, "pivot": [0, 1]},
+  "name": "Panel", "layer": "Panel", "rect": {"stretch": true, "pivot": [0, 1]},
   "components": [
     {"type": "TestHolder", "target": "Body/Label", "widget": "Body/Label", "items": ["Body", "Body/Label", ""],
      "row": "Row"}
@@ -128,7 +132,7 @@ const json kPanel = R"({
                         "offset": {"x": 1, "y": 2}, "shape": "Star", "steps": [1, 2, 3], "flag": true,
                         "level": 7, "props": {"type": 9}}]}
      ]},
-    {"name": "Row", "active": false, "layer": "OutUI"}
+    {"name": "Row", "active": false, "layer": "Hidden"}
   ]
 })"_json;
 
@@ -145,9 +149,9 @@ TEST_F(TemplateTest, BuildsTheTreeWithComponentsValuesAndReferences) {
     engine::Node* label = root->Find("Body/Label");
     engine::Node* row = root->Find("Row");
     ASSERT_TRUE(body && label && row);
-    EXPECT_EQ(root->Layer(), engine::Layers::UI);
-    EXPECT_EQ(body->Layer(), engine::Layers::UI) << "children take the parent's layer";
-    EXPECT_EQ(row->Layer(), engine::Layers::OutUI);
+    EXPECT_EQ(root->Layer(), testlayers::kPanel);
+    EXPECT_EQ(body->Layer(), testlayers::kPanel) << "children take the parent's layer";
+    EXPECT_EQ(row->Layer(), testlayers::kHidden);
     EXPECT_FALSE(label->ActiveSelf());
     EXPECT_FALSE(row->ActiveSelf());
     EXPECT_EQ(label->Tag(), "Caption");

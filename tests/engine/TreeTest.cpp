@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/core/Layers.h"
+#include "TestLayers.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -148,29 +149,57 @@ TEST_F(TreeTest, ComponentSearchesRespectActivity) {
     EXPECT_EQ(engine.FindComponent<Recorder>(), persistent) << "the persistent root is searched after the scene";
 }
 
-TEST_F(TreeTest, LayersHaveNames) {
+TEST_F(TreeTest, LayersHaveTheNamesTheProgramGaveThem) {
+    testlayers::NameTestLayers();
     struct Case {
         const char* name;
         int layer;
     };
-    const Case cases[] = {{"Default", 0}, {"UI", 5}, {"OutUI", 8}, {"ForwardUI", 9}, {"Ignore Raycast", 2}};
+    const Case cases[] = {{"Default", 0}, {"Panel", testlayers::kPanel}, {"Hidden", testlayers::kHidden},
+                          {"Front", testlayers::kFront}};
     for (const Case& test : cases) {
         EXPECT_EQ(engine::Layers::NameToLayer(test.name), test.layer) << test.name;
         EXPECT_EQ(engine::Layers::LayerToName(test.layer), test.name);
     }
     EXPECT_EQ(engine::Layers::NameToLayer("Nope"), -1);
-    EXPECT_EQ(engine::Layers::LayerToName(31), "");
+    EXPECT_EQ(engine::Layers::LayerToName(31), "") << "never named";
     EXPECT_EQ(engine::Layers::LayerToName(32), "");
-    EXPECT_EQ(engine::Layers::Mask({"UI", "ForwardUI"}), (1u << 5) | (1u << 9));
+    EXPECT_EQ(engine::Layers::Mask({"Panel", "Front"}), (1u << 5) | (1u << 9));
 
     engine::Node* node = engine.CreateNode("n");
     node->CreateChild("c");
-    node->SetLayerRecursively(engine::Layers::OutUI);
-    EXPECT_EQ(node->Find("c")->Layer(), engine::Layers::OutUI);
+    node->SetLayerRecursively(testlayers::kHidden);
+    EXPECT_EQ(node->Find("c")->Layer(), testlayers::kHidden);
     engine::LogCapture log;
     node->SetLayer(32);
-    EXPECT_EQ(node->Layer(), engine::Layers::OutUI);
+    EXPECT_EQ(node->Layer(), testlayers::kHidden);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 1u);
+}
+
+TEST_F(TreeTest, ALayerKeepsItsFirstNameAndANameItsLayer) {
+    testlayers::NameTestLayers();
+    struct Case {
+        int layer;
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {testlayers::kFront, "Front", true},    // the same name again
+        {testlayers::kFront, "Other", false},   // a second name
+        {3, "Front", false},                    // a name another layer has
+        {3, "Default", false},
+        {3, "", false},
+        {32, "Far", false},
+        {-1, "Below", false},
+    };
+    for (const Case& test : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(engine::Layers::SetName(test.layer, test.name), test.accepted) << test.layer << " " << test.name;
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "render layer"), test.accepted ? 0u : 1u) << test.layer << " " << test.name;
+    }
+    EXPECT_EQ(engine::Layers::LayerToName(testlayers::kFront), "Front");
+    EXPECT_EQ(engine::Layers::LayerToName(3), "");
+    EXPECT_EQ(engine::Layers::NameToLayer("Front"), testlayers::kFront);
 }
 
 // Destroying a later sibling, adding children and reparenting, all from inside Update: nothing the frame had

@@ -52,6 +52,7 @@ protected:
         Node* root = engine_.CreateNode("Canvas");
         root->AddComponent<Canvas>();
         auto* scaler = root->AddComponent<CanvasScaler>();
+        scaler->SetReferenceResolution({1080, 1920});
         scaler->SetScreenMatchMode(mode);
         scaler->SetMatchWidthOrHeight(match);
         return root;

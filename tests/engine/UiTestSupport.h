@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "TestLayers.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include <string>
 
 namespace uitest {
+
+// The design the UI tests draw on (a tall portrait canvas, so that pixel positions read as in the tables).
+inline constexpr engine::Vector2Int kDesign{1080, 1920};
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
@@ -25,20 +29,24 @@ inline std::ostream& operator<<(std::ostream& out, Rgba c) {
     return out << "rgba(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
-// A headless host (design canvas 1080 × 1920, black letterbox) that is open.
+// A headless host (design canvas kDesign, black letterbox) that is open, with the test layers named.
 class HeadlessUi {
 public:
-    HeadlessUi() : host_(Options()) { open_ = host_.Open(); }
+    HeadlessUi() : host_(Options()) {
+        testlayers::NameTestLayers();
+        open_ = host_.Open();
+    }
     bool IsOpen() const { return open_; }
     engine::Host& GetHost() { return host_; }
     engine::Engine& GetEngine() { return host_.GetEngine(); }
 
-    // A root canvas (overlay unless given a camera) with a scaler of the reference 1080 × 1920 and a raycaster.
+    // A root canvas (overlay unless given a camera) with a scaler of the reference kDesign and a raycaster.
     engine::Node* MakeCanvas(const std::string& name, int sortingOrder = 0, engine::Node* parent = nullptr) {
         engine::Node* node = GetEngine().CreateNode(name, parent);
         auto* canvas = node->AddComponent<engine::Canvas>();
         canvas->SetSortingOrder(sortingOrder);
-        node->AddComponent<engine::CanvasScaler>();
+        node->AddComponent<engine::CanvasScaler>()->SetReferenceResolution(
+            {static_cast<float>(kDesign.x), static_cast<float>(kDesign.y)});
         node->AddComponent<engine::GraphicRaycaster>();
         return node;
     }
@@ -66,7 +74,7 @@ public:
                 static_cast<int>(p >> 24)};
     }
     // The same with the origin lower-left (canvas space at the reference resolution).
-    Rgba PixelBottomLeft(int x, int y) const { return PixelTopLeft(x, engine::kDesignHeight - 1 - y); }
+    Rgba PixelBottomLeft(int x, int y) const { return PixelTopLeft(x, kDesign.y - 1 - y); }
 
     // Pixels in a top-left box whose colour differs from `background`.
     int CountDifferent(int x0, int y0, int width, int height, Rgba background) const {
@@ -82,6 +90,7 @@ private:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.designSize = kDesign;
         return options;
     }
     engine::Host host_;

@@ -30,9 +30,10 @@ namespace {
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        UiSystem::Of(engine_).SetScreenSize({1080, 1920});
         canvas_ = engine_.CreateNode("Canvas");
         canvas_->AddComponent<Canvas>();
-        canvas_->AddComponent<CanvasScaler>();
+        canvas_->AddComponent<CanvasScaler>()->SetReferenceResolution({1080, 1920});
         canvas_->AddComponent<GraphicRaycaster>();
     }
     // A node placed by its lower-left corner in its parent (canvas units), with an image to be hit.

@@ -25,6 +25,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "util/GameDesign.h"
 
 #include <filesystem>
 #include <iostream>
@@ -43,6 +44,7 @@ GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
     engine::HostOptions host;
     host.headless = true;
     host.seed = 1;
+    host.designSize = kGameDesignSize;
     host.dataDir = dataDir_.Path();
     host.render = options_.render;
     host_ = std::make_unique<engine::Host>(host);

@@ -32,6 +32,7 @@
 #include "engine/input/EventSystem.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "util/GameDesign.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 3;
+        options.designSize = kGameDesignSize;
         options.dataDir = data.Path();
         options.render = false;
         host = std::make_unique<engine::Host>(options);

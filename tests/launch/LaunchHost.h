@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/resources/Resources.h"
+#include "util/GameDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 5;
+        options.designSize = kGameDesignSize;
         options.dataDir = data.Path();
         options.render = Renders();
         host = std::make_unique<engine::Host>(options);

@@ -10,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "support/GameState.h"
 #include "support/TestFiles.h"
+#include "util/GameDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.designSize = kGameDesignSize;
         options.dataDir = data_.Path();
         host_.emplace(options);
         opened_ = host_->Open();

@@ -1,5 +1,6 @@
 #include "ViewTestSupport.h"
 
+#include "ui/GameLayers.h"
 #include "ui/DialogContext.h"
 #include "bus/EventManager.h"
 #include "bus/HUIEventManager.h"
@@ -89,17 +90,17 @@ TEST_F(ContextStack, PoppingAMiddleContextExitsItAndResumesTheTop) {
 TEST_F(ContextStack, AFullScreenViewOnTopHidesTheViewsBeneathADialogDoesNot) {
     UI::ContextManager::PushContext(Make<UIType::HomeView>(), true);
     UI::ContextManager::PushContext(Make<UIType::PauseView>(), true);  // a dialog
-    EXPECT_EQ(Layer(UIType::HomeView), engine::Layers::ForwardUI);
-    EXPECT_EQ(Layer(UIType::PauseView), engine::Layers::ForwardUI);
+    EXPECT_EQ(Layer(UIType::HomeView), UI::GameLayers::ForwardUI);
+    EXPECT_EQ(Layer(UIType::PauseView), UI::GameLayers::ForwardUI);
     Stack().Pop(UIType::PauseView, true);
 
     UI::ContextManager::PushContext(Make<UIType::GameView>(), true);  // a full-screen view
-    EXPECT_EQ(Layer(UIType::HomeView), engine::Layers::OutUI);
-    EXPECT_EQ(Layer(UIType::GameView), engine::Layers::ForwardUI);
+    EXPECT_EQ(Layer(UIType::HomeView), UI::GameLayers::OutUI);
+    EXPECT_EQ(Layer(UIType::GameView), UI::GameLayers::ForwardUI);
     EXPECT_FALSE(camera_->DrawsLayer(Layer(UIType::HomeView))) << "the UI camera must not draw the covered view";
 
     Stack().Pop(UIType::GameView, true);
-    EXPECT_EQ(Layer(UIType::HomeView), engine::Layers::ForwardUI);
+    EXPECT_EQ(Layer(UIType::HomeView), UI::GameLayers::ForwardUI);
 }
 
 TEST_F(ContextStack, PopAllUnwindsFromTheTopResumingEachViewBelow) {

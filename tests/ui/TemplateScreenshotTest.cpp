@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "analytics/HapticDevice.h"
+#include "ui/GameLayers.h"
 #include "ui/DialogContext.h"
 #include "ui/SettingContext.h"
 
@@ -31,14 +32,14 @@ protected:
         Engine().SetRenderingEnabled(true);
         // The game screen beneath: its background picture, drawn by the UI camera below every view.
         engine::Node* background = Engine().CreateNode("Background");
-        background->SetLayer(engine::Layers::ForwardUI);
+        background->SetLayer(UI::GameLayers::ForwardUI);
         auto* canvas = background->AddComponent<engine::Canvas>();
         canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
         canvas->SetWorldCamera(camera_);
         auto* scaler = background->AddComponent<engine::CanvasScaler>();
         scaler->SetUiScaleMode(engine::ScaleMode::ScaleWithScreenSize);
         engine::Node* picture = background->CreateChild("Picture");
-        picture->SetLayer(engine::Layers::ForwardUI);
+        picture->SetLayer(UI::GameLayers::ForwardUI);
         picture->Transform().anchorMin = {0, 0};
         picture->Transform().anchorMax = {1, 1};
         picture->Transform().sizeDelta = {0, 0};

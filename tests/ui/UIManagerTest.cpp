@@ -7,6 +7,7 @@
 #include "media/AudioManager.h"
 #include "media/ButtonAudio.h"
 #include "engine/input/EventSystem.h"
+#include "ui/GameLayers.h"
 #include "ui/CanvasLayer.h"
 #include "bus/EventManager.h"
 #include "ui/ParticleLayer.h"
@@ -95,7 +96,7 @@ TEST_F(UIManagerTest, ViewsSortByTheirPlaceAndAutoLayersFollow) {
         EXPECT_EQ(canvas->SortingLayerName(), "ForwardUI");
         EXPECT_TRUE(canvas->OverrideSorting());
         EXPECT_NE(c.view->GetComponent<engine::GraphicRaycaster>(), nullptr);
-        EXPECT_EQ(c.view->Layer(), engine::Layers::ForwardUI);
+        EXPECT_EQ(c.view->Layer(), UI::GameLayers::ForwardUI);
     }
     auto* badge = pause->Find("Badge")->GetComponent<engine::Canvas>();
     EXPECT_EQ(badge->SortingOrder(), 203);
@@ -103,7 +104,7 @@ TEST_F(UIManagerTest, ViewsSortByTheirPlaceAndAutoLayersFollow) {
     auto* burst = pause->Find("Sparks/Burst")->GetComponent<engine::ParticleSystem>();
     EXPECT_EQ(burst->SortingOrder(), 202);
     EXPECT_EQ(burst->SortingLayerName(), "ForwardUI");
-    EXPECT_EQ(pause->Find("Sparks/Burst")->Layer(), engine::Layers::ForwardUI) << "every descendant draws on ForwardUI";
+    EXPECT_EQ(pause->Find("Sparks/Burst")->Layer(), UI::GameLayers::ForwardUI) << "every descendant draws on ForwardUI";
 
     // Bringing the first view up again moves everyone down a place.
     Ui().GetSingleUI(UIType::HomeView, true);
@@ -219,8 +220,8 @@ TEST_F(UIManagerWithoutRoot, MakesTheRootWhenTheSceneHasNone) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no CanvasRoot"), 1u);
     EXPECT_TRUE(ui.CanvasRoot()->IsPersistent());
     EXPECT_TRUE(ui.UICamera()->GetNode().CompareTag("uiCamera"));
-    EXPECT_TRUE(ui.UICamera()->DrawsLayer(engine::Layers::ForwardUI));
-    EXPECT_FALSE(ui.UICamera()->DrawsLayer(engine::Layers::OutUI));
+    EXPECT_TRUE(ui.UICamera()->DrawsLayer(UI::GameLayers::ForwardUI));
+    EXPECT_FALSE(ui.UICamera()->DrawsLayer(UI::GameLayers::OutUI));
 }
 
 }  // namespace

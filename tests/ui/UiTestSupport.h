@@ -8,6 +8,7 @@
 #include "engine/ui/UiSystem.h"
 #include "support/GameState.h"
 #include "support/TestFiles.h"
+#include "util/GameDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         engine::HostOptions options;
         options.headless = true;
         options.seed = 1;
+        options.designSize = kGameDesignSize;
         options.dataDir = data_.Path();  // nothing a test stores reaches the player's folders
         host_.emplace(options);
         opened_ = host_->Open();

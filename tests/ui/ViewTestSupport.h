@@ -165,7 +165,7 @@ protected:
         engine::Node* cameraNode = uiRoot->CreateChild("UICamera");
         cameraNode->SetTag("uiCamera");
         camera_ = cameraNode->AddComponent<engine::Camera>();
-        camera_->SetCullingMask(engine::Layers::Bit(engine::Layers::ForwardUI));
+        camera_->SetCullingMask(engine::Layers::Bit(UI::GameLayers::ForwardUI));
         uiRoot->CreateChild("CanvasRoot");
     }
 

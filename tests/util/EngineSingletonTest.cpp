@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "util/ComponentSingleton.h"
 #include "util/EngineExtension.h"
+#include "util/GameDesign.h"
 #include "util/GameUtil.h"
 #include "util/SceneSingleton.h"
 
@@ -154,7 +155,11 @@ TEST_F(EngineSingletons, EngineExtensionHelpers) {
 
     EXPECT_EQ(rectTransform(added), &middle->Transform());
     EXPECT_EQ(rectTransform(nullptr), nullptr);
-    EXPECT_EQ(GameUtil::GetSafeArea(), (engine::Rect{0, 0, 1080, 1920}));
+    engine::HostLink link;  // the game's screen, without a host to draw it
+    link.screenSize = kGameDesignSize;
+    engine_.AttachHost(link);
+    EXPECT_EQ(GameUtil::GetSafeArea(), (engine::Rect{0, 0, 1080, 1920})) << "no cut-out: the whole screen";
+    engine_.DetachHost();
 }
 
 }  // namespace

@@ -1,20 +1,10 @@
 #include "engine/anim/detail/AnimatorSystem.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/tween/detail/EngineService.h"
-#include "engine/tween/detail/TweenWorld.h"
 
 #include <algorithm>
 
 namespace engine::detail {
-
-AnimatorSystem& AnimatorSystem::Of(Engine& engine) {
-    // The tween runner's hook first, so that animators always run after the tweens of a frame.
-    TweenWorld::For(engine, true);
-    return *EngineService<AnimatorSystem>::For(engine, true);
-}
-
-AnimatorSystem* AnimatorSystem::Find(Engine& engine) { return EngineService<AnimatorSystem>::For(engine, false); }
 
 void AnimatorSystem::Add(Animator& animator) {
     const Handle<Animator> handle(&animator);
@@ -29,7 +19,7 @@ void AnimatorSystem::Remove(Animator& animator) {
     if (!updating_) std::erase_if(animators_, [](const Handle<Animator>& entry) { return entry.IsNull(); });
 }
 
-void AnimatorSystem::Update() {
+void AnimatorSystem::Pump() {
     updating_ = true;
     const bool gameTimeMoves = engine_.TimeScale() > 0.0f;
     bool moving = false;

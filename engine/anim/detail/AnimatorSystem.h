@@ -1,9 +1,10 @@
 #pragma once
-// One engine's animators: each active and enabled Animator registers here and is advanced once a frame from the
-// engine's Tweens hook (added after the tween runner's, so animators run after the tweens).
+// One engine's animators (an engine service): each active and enabled Animator registers here and is advanced
+// once a frame in the engine's Tweens phase, after the tween runner (made first, so its hook comes first).
 
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
+#include "engine/tween/detail/TweenWorld.h"
 
 #include <vector>
 
@@ -17,17 +18,13 @@ class AnimatorSystem {
 public:
     static constexpr FramePhase kPhase = FramePhase::Tweens;
 
-    explicit AnimatorSystem(Engine& engine) : engine_(engine) {}
-
-    // The system of `engine`, made on first use.
-    static AnimatorSystem& Of(Engine& engine);
-    // Nullptr when `engine` has none yet.
-    static AnimatorSystem* Find(Engine& engine);
+    // The tween runner first, so that animators always run after the tweens of a frame.
+    explicit AnimatorSystem(Engine& engine) : engine_(engine) { engine.Service<TweenWorld>(); }
 
     void Add(Animator& animator);
     void Remove(Animator& animator);
     // One frame: every registered animator, in the order they were enabled.
-    void Update();
+    void Pump();
 
 private:
     Engine& engine_;

@@ -1,7 +1,6 @@
 #include "engine/tween/detail/TweenWorld.h"
 
 #include "engine/core/Log.h"
-#include "engine/tween/detail/EngineService.h"
 #include "engine/tween/detail/TweenRunner.h"
 
 #include <algorithm>
@@ -24,9 +23,11 @@ TweenWorld::~TweenWorld() {
         if (tween->world == this) pool.Release(*tween);
 }
 
-TweenWorld* TweenWorld::For(Engine& engine, bool create) { return EngineService<TweenWorld>::For(engine, create); }
-
-TweenWorld* TweenWorld::Current(bool create) { return EngineService<TweenWorld>::Current(create); }
+TweenWorld* TweenWorld::Current(bool create) {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    return create ? &engine->Service<TweenWorld>() : engine->FindService<TweenWorld>();
+}
 
 TweenData& TweenWorld::Create(bool sequence) {
     TweenData& tween = TweenPool::Instance().Acquire(*this);
@@ -46,7 +47,7 @@ void TweenWorld::ScheduleStart(TweenData& tween) const {
     tween.zeroFirstDelta = passToCome;
 }
 
-void TweenWorld::Update() {
+void TweenWorld::Pump() {
     const std::uint64_t frame = engine_.FrameCount();
     lastUpdatedFrame_ = frame;
     const double gameDelta = engine_.DeltaTime();

@@ -1,6 +1,6 @@
 #pragma once
-// One engine's tweens: made on the first tween, updated from the engine's Tweens frame hook, gone with the
-// engine. Handles reach it through the tween pool; the static Tweens calls through the current engine.
+// One engine's tweens (an engine service): made on the first tween, pumped in the engine's Tweens phase, gone
+// with the engine. Handles reach it through the tween pool; the static Tweens calls through the current engine.
 
 #include "engine/core/Engine.h"
 #include "engine/tween/Ease.h"
@@ -25,8 +25,7 @@ public:
     TweenWorld(const TweenWorld&) = delete;
     TweenWorld& operator=(const TweenWorld&) = delete;
 
-    // The world of `engine` (made on first use when `create`), and of the current engine.
-    static TweenWorld* For(Engine& engine, bool create);
+    // The world of the current engine (made on first use when `create`); nullptr without an engine.
     static TweenWorld* Current(bool create);
 
     Engine& GetEngine() const { return engine_; }
@@ -34,7 +33,7 @@ public:
     // A new top-level tween, scheduled to start (see Tween.h for when).
     TweenData& Create(bool sequence);
     // One frame: moves every playing top-level tween.
-    void Update();
+    void Pump();
 
     // ---- Control of one top-level tween ----
     void Kill(TweenData& tween, bool complete);
