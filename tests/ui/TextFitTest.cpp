@@ -182,6 +182,11 @@ protected:
         std::vector<Shown> shown;
         LangProxy& lang = LangProxy::Instance();
         const auto filled = FilledByCode().find(templ);
+        if (filled != FilledByCode().end())
+            for (const auto& [path, values] : filled->second) {
+                const engine::Node* node = root->Find(path);
+                if (!node || !node->GetComponent<engine::Text>()) problems.push_back(where + path + ": no such text");
+            }
         for (engine::Text* text : root->GetComponentsInChildren<engine::Text>(true)) {
             Shown item{text, RelativePath(text->GetNode(), *root), {}};
             std::vector<std::string> keys;
