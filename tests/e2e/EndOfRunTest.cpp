@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,8 @@ struct QuitSignal {
     int signal;
     const char* name;
 };
+
+void PrintTo(const QuitSignal& quit, std::ostream* out) { *out << quit.name; }
 
 class QuitOnSignal : public ::testing::TestWithParam<QuitSignal> {};
 
