@@ -32,6 +32,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,12 +48,32 @@ constexpr SDL_Color kCanvasColor{250, 236, 210, 255};   // the warm page the gam
 constexpr engine::Color kLetterboxColor{0.15f, 0.12f, 0.10f, 1.0f};
 constexpr const char* kWindowIcon = "Textures/brick_11.png";  // the number every game aims for
 
-// The log of this run goes to the data folder; the previous run's is kept beside it.
+// The log of this run goes to the data folder; the previous run's is kept beside it (".1", and the one before
+// as ".2"), and a run's log that grows past the rotation size is rotated the same way.
 void OpenLogFile() {
     const std::filesystem::path log = engine::Paths::DataDir() / (std::string(kGameProgram) + ".log");
-    std::error_code error;
-    if (std::filesystem::exists(log, error)) std::filesystem::rename(log, log.string() + ".1", error);
+    engine::RotateLogFiles(log);
     if (!engine::Log::OpenFile(log)) engine::Log::Warning("cannot write the log file " + log.string());
+}
+
+// The signal that asked the game to end (SIGHUP: the terminal went away; SIGTERM: the session or a service
+// manager ends), 0 while none came. The handler only sets it; the frame loop does the quitting.
+volatile std::sig_atomic_t quitSignal = 0;
+
+void OnQuitSignal(int signal) { quitSignal = signal; }
+
+// SIGHUP and SIGTERM end the game as a quit does: the record and the settings are stored, the log is closed.
+// SDL turns SIGINT and SIGTERM into a quit event, but not SIGHUP, whose default ends the game on the spot.
+void QuitOnSignals(engine::Engine& engine) {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+    engine.AddFrameHook(engine::FramePhase::Input, [&engine] {
+        if (quitSignal == 0 || engine.IsQuitting()) return;
+        engine::Log::Info(std::string("quitting on ") + (quitSignal == SIGHUP ? "SIGHUP" : "SIGTERM"));
+        engine.BeginQuit();
+    });
 }
 
 // Until the first scene draws itself, the game shows its empty design-sized page inside the letterbox.
@@ -161,6 +182,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.GetEngine().AddRenderHook(DrawCanvas);
+    QuitOnSignals(host.GetEngine());
     desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);
     RegisterGameComponents();
     if (line.demo) {

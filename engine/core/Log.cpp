@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -12,6 +14,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     FILE* file = nullptr;
+    std::filesystem::path path;
+    std::uintmax_t size = 0;      // bytes in the file so far
+    std::uintmax_t rotateAt = 0;  // rotate once the file holds this many
     bool echo = true;
     LogLevel stderrLevel = LogLevel::Info;
     std::vector<LogCapture*> captures;
@@ -22,7 +27,48 @@ LogState& State() {
     return state;
 }
 
+FILE* OpenAppending(const std::filesystem::path& path, std::uintmax_t& size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    size = ::fstat(fd, &status) == 0 ? std::uintmax_t(status.st_size) : 0;
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// Called with the mutex held, after a line: a full file moves to ".1" and a new one starts.
+void RotateIfFull(LogState& state) {
+    if (!state.file || state.rotateAt == 0 || state.size < state.rotateAt) return;
+    std::fclose(state.file);
+    RotateLogFiles(state.path);
+    state.file = OpenAppending(state.path, state.size);
+}
+
 }  // namespace
+
+std::uintmax_t LogRotationBytes() {
+    constexpr std::uintmax_t kDefault = 5u * 1024u * 1024u;
+    const char* text = std::getenv(kLogMaxBytesEnv);
+    if (!text || !*text) return kDefault;
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(text, &end, 10);
+    return *end == '\0' && bytes > 0 && text[0] != '-' ? std::uintmax_t(bytes) : kDefault;
+}
+
+void RotateLogFiles(const std::filesystem::path& path, int kept) {
+    std::error_code error;
+    const auto numbered = [&](int n) { return std::filesystem::path(path.string() + "." + std::to_string(n)); };
+    if (kept < 1) {
+        std::filesystem::remove(path, error);
+        return;
+    }
+    std::filesystem::remove(numbered(kept), error);
+    for (int n = kept - 1; n >= 1; --n) {
+        if (std::filesystem::exists(numbered(n), error)) std::filesystem::rename(numbered(n), numbered(n + 1), error);
+    }
+    if (std::filesystem::exists(path, error)) std::filesystem::rename(path, numbered(1), error);
+}
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
@@ -45,24 +91,28 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "[%.*s] %.*s\n", int(name.size()), name.data(), int(text.size()), text.data());
     }
     if (state.file) {
-        std::fprintf(state.file, "[%.*s] %.*s\n", int(name.size()), name.data(), int(text.size()), text.data());
+        const int written =
+            std::fprintf(state.file, "[%.*s] %.*s\n", int(name.size()), name.data(), int(text.size()), text.data());
         std::fflush(state.file);
+        if (written > 0) state.size += std::uintmax_t(written);
+        RotateIfFull(state);
     }
     for (LogCapture* capture : state.captures) capture->Record(level, text);
 }
 
 bool Log::OpenFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    FILE* file = ::fdopen(fd, "a");
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
+    std::uintmax_t size = 0;
+    FILE* file = OpenAppending(path, size);
+    if (!file) return false;
+    const std::uintmax_t rotateAt = LogRotationBytes();
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     if (state.file) std::fclose(state.file);
     state.file = file;
+    state.path = path;
+    state.size = size;
+    state.rotateAt = rotateAt;
+    RotateIfFull(state);
     return true;
 }
 

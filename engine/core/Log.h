@@ -4,6 +4,7 @@
 // Safe to call from any thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ public:
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Appends every later line to `path` (created, mode 0600). Returns false when it cannot be opened.
+    // Appends every later line to `path` (created, mode 0600). Returns false when it cannot be opened. When the
+    // file reaches LogRotationBytes() it is rotated (RotateLogFiles) and a new one started.
     static bool OpenFile(const std::filesystem::path& path);
     static void CloseFile();
 
@@ -36,6 +38,16 @@ public:
     // Lowest level echoed to stderr (the file and captures always get every line).
     static void SetStderrLevel(LogLevel level);
 };
+
+// Old log files kept beside a rotated one: "<name>.1" (the newer) and "<name>.2".
+inline constexpr int kLogFilesKept = 2;
+// The environment variable that sets the rotation size in bytes (tests set a small one).
+inline constexpr const char* kLogMaxBytesEnv = "VANTLE_LOG_MAX_BYTES";
+
+// The size at which log files are rotated: kLogMaxBytesEnv when it is a positive number, else 5 MB.
+std::uintmax_t LogRotationBytes();
+// "<path>.1" becomes "<path>.2" and so on up to `kept` (the oldest beyond goes), then `path` becomes "<path>.1".
+void RotateLogFiles(const std::filesystem::path& path, int kept = kLogFilesKept);
 
 // Records every line written while it lives. Captures nest; each sees the lines written during its life.
 class LogCapture {

@@ -27,10 +27,18 @@ std::string Line(const SentAnalytics& entry) {
 }
 
 // Appends `text` to the file, made owner-only; "" or why not.
-std::string Append(const std::filesystem::path& path, const std::string& text) {
+std::string Append(const std::filesystem::path& path, const std::string& text, bool mayRotate = true) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return std::strerror(errno);
     ::fchmod(fd, 0600);
+    // A full file moves to ".1" (see engine::RotateLogFiles) and this line starts a new one.
+    struct stat status {};
+    if (mayRotate && ::fstat(fd, &status) == 0 && status.st_size > 0 &&
+        std::uintmax_t(status.st_size) + text.size() > engine::LogRotationBytes()) {
+        ::close(fd);
+        engine::RotateLogFiles(path);
+        return Append(path, text, false);
+    }
     std::string error;
     std::size_t written = 0;
     while (written < text.size()) {

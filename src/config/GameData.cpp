@@ -21,6 +21,16 @@ std::function<void()>& UnlockAdAction() {
     return action;
 }
 
+// The members of the stored record text that have the wrong type ("PrefsInfo.bestScore"). They read as their
+// defaults; parsed here afresh, since the record cache hands out a text it has seen before without reading it.
+std::vector<std::string> WrongTypeMembersOf(const std::string& text) {
+    json_record::WrongTypeMembers wrong;
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text, nullptr, false);
+    prefs::PrefsInfo probe;
+    if (json.is_object()) from_json(json, probe);
+    return wrong.Members();
+}
+
 std::int32_t ClampCount(std::int64_t count) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
@@ -44,19 +54,24 @@ void GameData::LoadStoredRecord() {
         // A copy: the parsed object is shared with every later reader of the same text.
         prefsInfo = *stored;
         hasRecord_ = true;
+        // A member of the wrong type reads as its default, and the next save would write that over it.
+        std::vector<std::string> entries;
+        for (const std::string& member : WrongTypeMembersOf(text))
+            entries.push_back("StringData \"" + UserKey(KEY_GAME_DATA) + "\": " + member + " has the wrong type");
+        if (!entries.empty()) SaveFileStore::Instance().ReportUnreadable(entries);
         return;
     }
-    // The next save writes over it, so keep the old text beside the save file.
+    // The next save writes over it, so keep the old text beside the save file (once for the same text).
     std::filesystem::path folder = SaveFileStore::Instance().FilePath().parent_path();
     if (folder.empty()) folder = engine::Paths::DataDir();
-    const std::filesystem::path aside = folder / (UserKey(KEY_GAME_DATA) + ".corrupt-" + UtcStamp());
+    bool earlier = false;
     std::string error;
-    if (AtomicFile::Write(aside, text, AtomicFile::PrivateMode, &error)) {
+    if (auto kept = KeepCopyAside(folder / UserKey(KEY_GAME_DATA), "corrupt", text, earlier, error)) {
         engine::Log::Error("GameData: the stored player record could not be read; a new one is started and the "
-                           "old text is kept in " + aside.string());
+                           "old text is kept in " + kept->string() + (earlier ? " (kept before)" : ""));
     } else {
-        engine::Log::Error("GameData: the stored player record could not be read and could not be kept in " +
-                           aside.string() + ": " + error);
+        engine::Log::Error("GameData: the stored player record could not be read and could not be kept beside " +
+                           SaveFileStore::Instance().FilePath().string() + ": " + error);
     }
 }
 

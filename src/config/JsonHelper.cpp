@@ -118,7 +118,18 @@ double FloatToJson(float value) {
     return double(value);
 }
 
+namespace {
+thread_local WrongTypeMembers* innermostCollector = nullptr;
+}  // namespace
+
+WrongTypeMembers::WrongTypeMembers() : outer_(innermostCollector) { innermostCollector = this; }
+WrongTypeMembers::~WrongTypeMembers() { innermostCollector = outer_; }
+
 void WarnWrongType(const char* record, const char* member) {
+    if (innermostCollector) {
+        innermostCollector->members_.push_back(std::string(record) + "." + member);
+        return;
+    }
     engine::Log::Warning(std::string("JSON member \"") + member + "\" of " + record +
                          " has the wrong type; it keeps its default");
 }

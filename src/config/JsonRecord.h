@@ -48,8 +48,26 @@ concept Json = std::same_as<J, nlohmann::json> || std::same_as<J, nlohmann::orde
 // The double whose shortest text is the float's shortest text, so floats survive a text round trip unchanged.
 double FloatToJson(float value);
 
-// Logs that `member` of `record` had the wrong type and kept its default.
+// Logs that `member` of `record` had the wrong type and kept its default (and lists it in the innermost
+// WrongTypeMembers of this thread, instead of logging, while one lives).
 void WarnWrongType(const char* record, const char* member);
+
+// While it lives, the members of the wrong type that reads on this thread come across are listed here
+// ("PrefsInfo.bestScore") rather than logged: for a caller that treats them as unreadable.
+class WrongTypeMembers {
+public:
+    WrongTypeMembers();
+    ~WrongTypeMembers();
+    WrongTypeMembers(const WrongTypeMembers&) = delete;
+    WrongTypeMembers& operator=(const WrongTypeMembers&) = delete;
+
+    const std::vector<std::string>& Members() const { return members_; }
+
+private:
+    friend void WarnWrongType(const char* record, const char* member);
+    WrongTypeMembers* outer_;
+    std::vector<std::string> members_;
+};
 
 template <class T>
 inline constexpr bool kUnsupported = false;

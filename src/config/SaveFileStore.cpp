@@ -93,6 +93,7 @@ void SaveFileStore::DeleteKey(const std::string& key) {
 bool SaveFileStore::Init() {
     file_ = fixedFile_.empty() ? engine::Paths::DataDir() / kFileName : fixedFile_;
     Clear();
+    readBytes_.clear();
     initialised_ = true;
     writable_ = true;
     // Only this process writes the file, and it has not started writing yet.
@@ -104,6 +105,7 @@ bool SaveFileStore::Init() {
             std::vector<std::string> dropped;
             Load(open.document, dropped);
             ReportDroppedEntries(file_, open.bytes, dropped);
+            readBytes_ = std::move(open.bytes);
             return dropped.empty();
         }
         case StoreFileOpen::Outcome::Absent:
@@ -170,6 +172,12 @@ void SaveFileStore::Load(const nlohmann::ordered_json& document, std::vector<std
         if (name != kStringData && name != kIntData && name != kUintData && name != kFloatData && name != kBoolData)
             dropped.push_back("\"" + name + "\": not a member of the save file");
     }
+}
+
+void SaveFileStore::ReportUnreadable(const std::vector<std::string>& entries) const {
+    // Nothing was read from disk when the store started empty: there is nothing to keep.
+    if (!initialised_ || readBytes_.empty()) return;
+    ReportDroppedEntries(file_, readBytes_, entries);
 }
 
 std::string SaveFileStore::DocumentText() const {

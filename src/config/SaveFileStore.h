@@ -57,6 +57,10 @@ public:
     void Set(const std::string& key, const T& value);
     void Set(const std::string& key, const char* value) { Set<std::string>(key, std::string(value)); }
 
+    // Entries a reader found unreadable after Init (a member of the wrong type inside a stored record): each is
+    // logged and the file as Init read it is kept aside, as for the entries Init itself leaves out.
+    void ReportUnreadable(const std::vector<std::string>& entries) const;
+
     // True when `key` holds a value of any type.
     bool HasKey(const std::string& key) const;
     // Removes `key` from every type (in memory).
@@ -119,6 +123,7 @@ private:
     std::filesystem::path file_;
     bool initialised_ = false;
     bool writable_ = true;
+    std::string readBytes_;  // the file as Init read it
     Table<std::string> strings_;
     Table<std::int32_t> ints_;
     Table<std::uint32_t> uints_;

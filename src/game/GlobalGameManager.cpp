@@ -58,6 +58,8 @@ void GlobalGameManager::RestartGame(const std::string& source, float) {
 
 void GlobalGameManager::GameOver(const std::string& source) {
     state = GameRunState::LOSE;
+    // The game's best score is set by now: on disk at once, so a crash on the game-over screen keeps it.
+    GameData::Instance().SaveData(true);
     AnalyticsTool::inst().EventBuild("GameFinish", {"source", source});
     RequestDefaultAds(source);
     UI::ContextManager::PushContext(std::make_shared<GameOverContext>(score, GameData::BestScore(), newScoreRecord),

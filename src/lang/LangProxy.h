@@ -39,6 +39,8 @@ public:
     static constexpr const char* DIALOG_EXITAFFIRM_BTN_OK = "LB_DIALOG_EXITAFFIRM_BTN_OK";
     static constexpr const char* DIALOG_EXITAFFIRM_BTN_CENTER = "LB_DIALOG_EXITAFFIRM_BTN_CENTER";
     static constexpr const char* LB_GAME_OVER_TIP = "LB_GAME_OVER_TIP";
+    // A screen's own file is missing or broken; "%file%" names it.
+    static constexpr const char* LB_DAMAGED_FILES = "LB_DAMAGED_FILES";
     static constexpr const char* LB_COMPLETED_NOTICE_TITLE = "LB_COMPLETED_NOTICE_TITLE";
     static constexpr const char* LB_COMPLETED_NOTICE_CONTEXT = "LB_COMPLETED_NOTICE_CONTEXT";
     static constexpr const char* SPEEDLEVELUP = "SPEEDLEVELUP";

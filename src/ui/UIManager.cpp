@@ -10,10 +10,15 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Text.h"
+#include "lang/LangProxy.h"
 #include "media/ButtonAudio.h"
 #include "ui/BaseAutoLayer.h"
 #include "bus/EventManager.h"
 #include "util/EngineExtension.h"
+
+#include <filesystem>
+#include <map>
 
 namespace UI {
 
@@ -37,6 +42,43 @@ std::vector<engine::Node*> LiveChildren(const engine::Node& node) {
     std::vector<engine::Node*> live = node.Children();
     std::erase_if(live, [](const engine::Node* child) { return child->IsBeingDestroyed(); });
     return live;
+}
+
+// The template file of a view that could not be made, as the log names it.
+std::string TemplateFileProblem(const UIType& uiType) {
+    const std::filesystem::path file = engine::Resources::Locate<engine::Template>(uiType.Path);
+    if (file.empty())
+        return (engine::Resources::Root() / (std::string(uiType.Path) + ".json")).string() + " is missing";
+    return file.string() + " cannot be made into the view";
+}
+
+// The player's message when a screen's own file is damaged: a plain text over everything, needing no template.
+void ShowDamagedFilesMessage(engine::Node& canvasRoot, const UIType& uiType) {
+    constexpr const char* kNodeName = "DamagedFilesMessage";
+    for (engine::Node* child : LiveChildren(canvasRoot))
+        if (child->Name() == kNodeName) return;  // one is enough
+
+    const std::map<std::string, std::string> file{{"file", std::string(uiType.Path)}};
+    std::string message = LangProxy::Instance().getText(LangProxy::LB_DAMAGED_FILES, file);
+    // No language table either: the English text.
+    if (message.empty() || message == LangProxy::LB_DAMAGED_FILES)
+        message = "The game's files are damaged (" + std::string(uiType.Path) + "). Please reinstall the game.";
+
+    engine::Node* root = canvasRoot.CreateChild(kNodeName);
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingLayerName(UIManager::LAYER_FORWARD_UI);
+    canvas->SetSortingOrder(100000);
+    engine::Node* textNode = root->CreateChild("Text");
+    engine::RectTransform& rect = textNode->Transform();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.sizeDelta = {-160.0f, -160.0f};  // a margin all round
+    auto* text = textNode->AddComponent<engine::Text>(message);
+    text->SetFontSize(56);
+    text->SetAlignment(engine::TextAnchor::MiddleCenter);
+    text->SetColor(engine::Color{0.25f, 0.16f, 0.10f, 1.0f});
+    root->SetLayerRecursively(UIManager::LAYER_FORWARD_UI_INDEX);
 }
 
 engine::Node* TopLevelOf(engine::Node* node) {
@@ -102,14 +144,15 @@ engine::Node* UIManager::GetSingleUI(const UIType& uiType, bool refreshLayer) {
         std::shared_ptr<const engine::Template> asset;
         if (auto cached = _Assets.find(&uiType); cached != _Assets.end()) asset = cached->second;
         if (!asset) asset = engine::Resources::Load<engine::Template>(uiType.Path);
-        if (!asset) {
-            engine::Log::Error("Load ui asset object failure:" + std::string(uiType.Path));
-            return nullptr;
+        if (asset) {
+            _Assets[&uiType] = asset;
+            root = engine::Instantiate(asset, canvas, true, std::string(uiType.Name));
         }
-        _Assets[&uiType] = asset;
-        root = engine::Instantiate(asset, canvas, true, std::string(uiType.Name));
         if (!root) {
-            engine::Log::Error("Load ui asset object failure:" + std::string(uiType.Path));
+            engine::Log::Error("Load ui asset object failure:" + std::string(uiType.Path) + " (" +
+                               TemplateFileProblem(uiType) + ")");
+            // Without the screen the player would face an empty page: say what is wrong instead.
+            ShowDamagedFilesMessage(*canvas, uiType);
             return nullptr;
         }
         _UIDict[&uiType] = root->GetHandle();

@@ -271,3 +271,39 @@ TEST_F(GameDataTest, ReadingTheRecordTwiceGivesPrivateCopies) {
 }
 
 }  // namespace
+
+TEST_F(GameDataTest, ARecordMemberOfTheWrongTypeIsKeptAsideWithTheFileOnce) {
+    const std::string record = R"({"startAppCnt":4,"hasFinishTutorial":true,"bestScore":"271"})";
+    StoreRecordText(record);
+    const std::string original = ReadFileText(saveFile);
+    engine::LogCapture log;
+    Relaunch();
+
+    EXPECT_EQ(GameData::BestScore(), 0) << "an unreadable member keeps its default";
+    EXPECT_EQ(GameData::Prefs().startAppCnt, 5) << "the rest of the record is used";
+    EXPECT_TRUE(GameData::HasFinishTutorial());
+    const auto aside = FilesStartingWith(folder.path, "prefsData.txt.invalid-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFileText(aside[0]), original) << "the copy still holds \"271\"";
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "PrefsInfo.bestScore has the wrong type"), 1u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "kept as " + aside[0].string()), 1u);
+
+    // Launched again before anything was saved over it: no second copy.
+    Relaunch();
+    EXPECT_EQ(FilesStartingWith(folder.path, "prefsData.txt.invalid-").size(), 1u);
+    // Once saved, the record reads cleanly and nothing more is kept.
+    GameData::Instance().SaveData(true);
+    Relaunch();
+    EXPECT_EQ(FilesStartingWith(folder.path, "prefsData.txt.invalid-").size(), 1u);
+    EXPECT_EQ(GameData::Prefs().startAppCnt, 6);
+}
+
+TEST_F(GameDataTest, AnUnreadableRecordIsKeptAsideOnceWhileThePlayerNeverSaves) {
+    const std::string broken = R"({"bestScore":)";
+    StoreRecordText(broken);
+    // The player quits in the guide each time without the record reaching the disk.
+    for (int launch = 0; launch < 3; ++launch) Relaunch();
+    const auto aside = FilesStartingWith(folder.path, "user_GamePrefs.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFileText(aside[0]), broken);
+}

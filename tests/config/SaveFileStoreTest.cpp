@@ -1,5 +1,7 @@
 #include "config/SaveFileStore.h"
 
+#include "config/StoreFile.h"
+
 #include "TestRecords.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
@@ -308,3 +310,63 @@ TEST_F(SaveFileStoreTest, TheGamesStoreLivesInTheDataFolderFoundAtInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each kind of kept copy: how a file of that kind is made, and whether Init reads the rest of it.
+struct KeptKind {
+    const char* tag;
+    std::string (*text)(int n);
+};
+
+const KeptKind kKeptKinds[] = {
+    {"corrupt", [](int n) { return "not json " + std::to_string(n) + " {"; }},
+    {"invalid", [](int n) { return R"({"StringData":[],"IntData":[{"Key":"n","Value":")" + std::to_string(n) +
+                                   R"("}],"UintData":[],"FloatData":[],"BoolData":[]})"; }},
+};
+
+}  // namespace
+
+TEST_F(SaveFileStoreTest, AFileKeptAsideOnceIsNotCopiedAgainAndOldCopiesArePruned) {
+    for (const KeptKind& kind : kKeptKinds) {
+        SCOPED_TRACE(kind.tag);
+        TempFolder own;
+        const fs::path path = own.path / "prefsData.txt";
+        const std::string prefix = std::string("prefsData.txt.") + kind.tag + "-";
+
+        // The same damaged file at every launch (the game never got to save over it) is kept once.
+        for (int launch = 0; launch < 3; ++launch) {
+            WriteFileText(path, kind.text(0));
+            SaveFileStore(path).Init();
+        }
+        std::vector<fs::path> kept = FilesStartingWith(own.path, prefix);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadFileText(kept[0]), kind.text(0));
+        EXPECT_EQ(log.Count(kept[0].string()), 3u) << "every launch names the one copy";
+
+        // Different damage each time: only the newest few stay.
+        for (int n = 1; n <= 7; ++n) {
+            WriteFileText(path, kind.text(n));
+            SaveFileStore(path).Init();
+        }
+        std::vector<std::string> texts;
+        for (const fs::path& copy : FilesStartingWith(own.path, prefix)) texts.push_back(ReadFileText(copy));
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> newest;
+        for (int n = 3; n <= 7; ++n) newest.push_back(kind.text(n));
+        std::sort(newest.begin(), newest.end());
+        EXPECT_EQ(texts, newest);
+    }
+}
+
+TEST_F(SaveFileStoreTest, PruningLeavesOtherFilesAndTheOtherKindAlone) {
+    WriteFileText(folder.path / "prefsData.txt.corrupt-mine", "a player's own file");
+    WriteFileText(folder.path / "prefsData.txt.invalid-20240101T000000Z", "an older invalid copy");
+    for (int n = 0; n < 8; ++n) {
+        WriteFileText(file, "broken " + std::to_string(n));
+        SaveFileStore(file).Init();
+    }
+    EXPECT_EQ(FilesStartingWith(folder.path, "prefsData.txt.corrupt-").size(), kKeptCopiesPerKind + 1);
+    EXPECT_EQ(ReadFileText(folder.path / "prefsData.txt.corrupt-mine"), "a player's own file");
+    EXPECT_EQ(ReadFileText(folder.path / "prefsData.txt.invalid-20240101T000000Z"), "an older invalid copy");
+}

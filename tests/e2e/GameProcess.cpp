@@ -10,11 +10,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -50,13 +52,12 @@ GameResult GameMachine::Start(const std::string& name, const std::vector<std::st
     return Run(name, std::move(all));
 }
 
-GameResult GameMachine::Run(const std::string& name, std::vector<std::string> all) const {
+int GameMachine::Spawn(const std::string& name, std::vector<std::string> all) const {
     const fs::path errors = At(name + ".err");
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    GameResult result;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -64,11 +65,42 @@ GameResult GameMachine::Run(const std::string& name, std::vector<std::string> al
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return result;
+    return spawned == 0 ? pid : 0;
+}
+
+GameResult GameMachine::Finish(const std::string& name, int pid) const {
+    GameResult result;
+    if (pid <= 0) return result;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.errorText = testsupport::ReadFileText(errors);
+    if (waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    }
+    result.errorText = testsupport::ReadFileText(At(name + ".err"));
     return result;
+}
+
+GameResult GameMachine::Run(const std::string& name, std::vector<std::string> all) const {
+    return Finish(name, Spawn(name, std::move(all)));
+}
+
+int GameMachine::Begin(const std::string& name, const std::string& script, const std::vector<std::string>& extra) const {
+    const fs::path scriptFile = At(name + ".txt");
+    testsupport::WriteFileText(scriptFile, script);
+    std::vector<std::string> all{VANTLE_GAME_BINARY, "--headless", "--data-dir", Data().string(), "--script",
+                                 scriptFile.string()};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return Spawn(name, std::move(all));
+}
+
+bool GameMachine::AwaitDump(const std::string& name, double seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // The dump is complete once it parses.
+    while (Dump(name).is_null()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 nlohmann::json GameMachine::Dump(const std::string& name) const { return ReadJson(At(name)); }

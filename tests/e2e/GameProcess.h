@@ -13,6 +13,7 @@ namespace e2e {
 
 struct GameResult {
     int status = -1;         // exit status; -1 when it could not be started or did not exit
+    int signal = 0;          // the signal that ended it, when one did
     std::string errorText;   // what it wrote to stderr (its log lines and any complaint)
 };
 
@@ -36,12 +37,20 @@ public:
     // stdout and stderr go to <name>.err.
     GameResult Start(const std::string& name, const std::vector<std::string>& args,
                      const std::filesystem::path& binary = VANTLE_GAME_BINARY) const;
+    // As Play, but returns at once: the running game's process id (0 when it could not be started). Finish waits
+    // for it to end (after a signal the test sends, for example).
+    int Begin(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {}) const;
+    GameResult Finish(const std::string& name, int pid) const;
+    // Waits (at most `seconds` of wall-clock time) until the script of a running game has written the dump
+    // `name`; false when it has not by then.
+    bool AwaitDump(const std::string& name, double seconds = 120.0) const;
     // A dump the script wrote (a null value when it is missing or is not JSON: the checks on it then fail).
     nlohmann::json Dump(const std::string& name) const;
     // The log the last run left in the data folder.
     std::string Log() const;
 
 private:
+    int Spawn(const std::string& name, std::vector<std::string> argv) const;
     GameResult Run(const std::string& name, std::vector<std::string> argv) const;
 
     std::filesystem::path root_;

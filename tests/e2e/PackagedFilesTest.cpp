@@ -66,3 +66,49 @@ TEST(PackagedFiles, AMissingOrCorruptTableIsLoggedAndTheGameStillStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen's own template missing or broken: instead of an empty page the player reads what is wrong, in the
+// language of the run, and the log names the file.
+TEST(PackagedFiles, AMissingOrBrokenScreenTemplateTellsThePlayerAndTheLogNamesTheFile) {
+    struct Case {
+        const char* name;
+        const char* view;      // the template under res/View/
+        bool broken;           // overwritten with text that is not a template, else taken away
+        const char* lang;
+        const char* message;   // part of what the player reads
+        const char* logLine;   // part of what the log says about the file
+    };
+    const Case cases[] = {
+        {"guide-missing-en", "LaunchGuideView", false, "ENGLISH",
+         "The game's files are damaged (View/LaunchGuideView). Please reinstall the game.", "LaunchGuideView.json is missing"},
+        {"guide-broken-zh", "LaunchGuideView", true, "CHINESESIMPLIFIED",
+         "游戏文件已损坏（View/LaunchGuideView）", "LaunchGuideView.json cannot be made into the view"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path install = dir.Path() / test.name;
+        const fs::path binary = InstallCopy(install / "game");
+        const fs::path view = install / "game" / "res" / "View" / (std::string(test.view) + ".json");
+        if (test.broken) testsupport::WriteFileText(view, "{\"not\": [a template");
+        else ASSERT_TRUE(fs::remove(view));
+
+        const e2e::GameMachine machine(install);
+        const e2e::GameResult run =
+            machine.Play("start", e2e::Until("DamagedFilesMessage") + machine.DumpLine("message.json") +
+                                      machine.ShotLine("damaged.png"),
+                         {"--seed", "3", "--lang", test.lang}, binary);
+        ASSERT_EQ(run.status, 0) << run.errorText;
+        const json message = machine.Dump("message.json");
+        EXPECT_TRUE(e2e::ShowsText(message, test.message)) << e2e::TextsOf(message);
+        const std::string log = machine.Log();
+        EXPECT_NE(log.find(std::string("Load ui asset object failure:View/") + test.view), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("/res/View/") + test.logLine), std::string::npos)
+            << log;
+        EXPECT_GT(e2e::PictureSize(machine.At("damaged.png")).first, 0);
+    }
+}
+
+}  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +63,55 @@ TEST(Log, FileGetsEveryLineFromEveryThread) {
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::remove(path);
+}
+
+TEST(Log, AFullFileIsRotatedKeepingTwoOldOnesAndTheNewestLines) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vantle-log-rotate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "game.log";
+    ::setenv(engine::kLogMaxBytesEnv, "100", 1);
+    ASSERT_TRUE(engine::Log::OpenFile(path));
+    engine::Log::SetEchoToStderr(false);
+    for (int i = 10; i < 40; ++i) engine::Log::Info("line " + std::to_string(i));  // 15 bytes each
+    engine::Log::CloseFile();
+    engine::Log::SetEchoToStderr(true);
+    ::unsetenv(engine::kLogMaxBytesEnv);
+
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    // Each file holds the lines that brought it to 100 bytes: seven of 15.
+    std::vector<std::string> all;
+    for (const char* name : {"game.log.2", "game.log.1", "game.log"}) {
+        const std::filesystem::path file = folder / name;
+        ASSERT_TRUE(std::filesystem::exists(file)) << name;
+        EXPECT_LE(std::filesystem::file_size(file), 105u) << name;
+        for (const std::string& line : read(file)) all.push_back(line);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "game.log.3"));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "[info] line 39");
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1], all[i]) << "in order, none lost between files";
+    EXPECT_EQ(all.size(), 7u + 7u + 2u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Log, TheRotationSizeComesFromTheEnvironmentWhenItIsAPositiveNumber) {
+    const struct {
+        const char* value;
+        std::uintmax_t bytes;
+    } cases[] = {{nullptr, 5u << 20}, {"2048", 2048}, {"0", 5u << 20}, {"-5", 5u << 20}, {"12k", 5u << 20}};
+    for (const auto& test : cases) {
+        if (test.value) ::setenv(engine::kLogMaxBytesEnv, test.value, 1);
+        else ::unsetenv(engine::kLogMaxBytesEnv);
+        EXPECT_EQ(engine::LogRotationBytes(), test.bytes) << (test.value ? test.value : "unset");
+    }
+    ::unsetenv(engine::kLogMaxBytesEnv);
 }
 
 }  // namespace
