@@ -27,6 +27,9 @@ public:
     // ---- set in the screen's template (node names are the field names) ----
     engine::Handle<engine::Text> highTxt;
     engine::Handle<engine::Text> scoreTxt;
+    // The score's count-up to a merge's new total.
+    static constexpr float kScoreRollSeconds = 0.4f;
+    static constexpr const char* kScoreRollId = "ScoreRoll";
     engine::Handle<engine::Button> backBtn;
     engine::Handle<engine::Button> pauseBtn;
     engine::Handle<engine::Button> helpBtn;
@@ -68,4 +71,5 @@ private:
 
     engine::Event<>::Id updateStateId_ = 0;
     bool listeningRestart_ = false;
+    int shownScore_ = 0;
 };
