@@ -45,6 +45,7 @@ constexpr float kAutoClickDelay = 0.3f;
 constexpr const char* kComboIds[] = {"Combo1", "Combo2", "Combo3", "Combo4", "Combo5"};
 constexpr const char* kComboTexts[] = {"LB_COMBO_1", "LB_COMBO_2", "LB_COMBO_3", "LB_COMBO_4", "LB_COMBO_5"};
 constexpr const char* kScorePopIds[] = {"ScorePopRise", "ScorePopFade"};
+constexpr float kScorePopStart = 70.0f;
 constexpr float kScorePopRise = 150.0f;
 constexpr float kScorePopSeconds = 0.8f;
 
@@ -454,10 +455,12 @@ void GameController_Vantle::ShowScorePop(const NumberedBrick& brick, int points)
     engine::Node* pop = scorePop.Get();
     if (!pop) return;
     for (const char* id : kScorePopIds) engine::Tweens::KillById(id);
-    if (auto* text = pop->GetComponent<engine::Text>()) text->SetText("+" + std::to_string(points));
+    if (auto* text = pop->GetComponentInChildren<engine::Text>(true)) text->SetText("+" + std::to_string(points));
     pop->SetAsLastSibling();
     pop->SetActive(true);
-    engine::RectLayout::SetWorldPosition(*pop, engine::RectLayout::WorldPosition(brick.GetNode()));
+    // It starts over the brick's top edge, so the new digit stays readable.
+    const engine::Vector2 at = engine::RectLayout::WorldPosition(brick.GetNode());
+    engine::RectLayout::SetWorldPosition(*pop, {at.x, at.y + kScorePopStart});
     const engine::Vector2 from = pop->Transform().anchoredPosition;
     engine::DOAnchorPos(pop, {from.x, from.y + kScorePopRise}, kScorePopSeconds)
         .SetEase(engine::Ease::OutQuad)
