@@ -18,6 +18,9 @@ void RegisterGameControllerType() {
         .Field("UI_ComboBox", &GameController_Vantle::UI_ComboBox)
         .Field("TextEffect_image", &GameController_Vantle::TextEffect_image)
         .Field("ComboEffectStartCnt", &GameController_Vantle::ComboEffectStartCnt)
+        .Field("comboTxt", &GameController_Vantle::comboTxt)
+        .Field("scorePop", &GameController_Vantle::scorePop)
+        .Field("overTip", &GameController_Vantle::overTip)
         .Field("guideTxt", &GameController_Vantle::guideTxt)
         .Field("hand", &GameController_Vantle::hand)
         .Field("mask", &GameController_Vantle::mask);

@@ -56,6 +56,16 @@ public:
     engine::Handle<engine::Node> UI_ComboBox;
     std::vector<std::shared_ptr<const engine::Sprite>> TextEffect_image;
     int ComboEffectStartCnt = 3;
+    // The banner's cheer in the player's language ("LB_COMBO_1" … "LB_COMBO_5" by group size, the last beyond).
+    engine::Handle<LocalizedText> comboTxt;
+    // The "+N" of a merge (a text with a CanvasGroup), rising from the merged brick and fading.
+    engine::Handle<engine::Node> scorePop;
+    // Why the game ended, shown over the greyed board before the game-over dialog.
+    engine::Handle<engine::Node> overTip;
+    // How long the reason stays before the dialog, and how close merges must follow to climb the merge sound.
+    static constexpr float kOverTipSeconds = 1.2f;
+    static constexpr double kChainWindowSeconds = 2.0;
+    static constexpr int kMaxChainStep = 5;
 
     // ---- tutorial (the gate and the masks hook into taps and spawns) ----
     engine::Vector2Int guidePos{};
@@ -115,6 +125,9 @@ public:
     int GetRandomNumber();
     void SpawnStartingBricks();
     void ComboAction(int count);
+    // The pitch step of the merge that lands now: 1, or one more than the last (at most 5) when the last
+    // merge landed within kChainWindowSeconds.
+    int NextChainStep();
     void ComboActionComplete();
     void TryAutoClick();
 
@@ -131,6 +144,7 @@ public:
     std::vector<engine::Vector2Int> GetSameNumberArea(engine::Vector2Int cell) const;
 
 protected:
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -160,8 +174,22 @@ private:
     void ClearSelection();
     static engine::Routine GrayRoutine(GameController_Vantle* self, Action done);
     void CompletePendingGuideText();
+    // The "+N" rising from `brick`.
+    void ShowScorePop(const NumberedBrick& brick, int points);
+    // The hand's press-and-lift loop on its finger (its first child), or its end.
+    void AnimateHand(bool on);
+    // After the grey-out: the reason for a while, then the game-over dialog (unless a new game began).
+    core::Flow GameOverFlow();
 
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(x * bricksCount.y + y); }
     // The board is greying out: a later end-of-game test in the same game does not end it again.
     bool greying_ = false;
+    // Counts games, so that a game-over flow of an earlier game ends quietly.
+    int gameSerial_ = 0;
+    int chainStep_ = 0;
+    engine::Vector2 handRest_{};
+    bool handRestKnown_ = false;
+    bool handTapping_ = false;
+    double handTapAt_ = 0.0;
+    double lastMergeAt_ = -1.0e9;
 };

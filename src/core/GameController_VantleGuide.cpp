@@ -10,8 +10,11 @@
 #include "util/Timer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace {
@@ -20,7 +23,12 @@ constexpr engine::Vector2Int kFirstGuideCell{1, 2};   // the six 1s
 constexpr engine::Vector2Int kSecondGuideCell{0, 2};  // the 2s the first merge makes
 constexpr float kTapHintSeconds = 0.5f;
 constexpr float kMergedHintSeconds = 1.5f;
-constexpr float kClosingTextSeconds = 0.8f;
+// Long enough to read a line of rules while the board refills.
+constexpr float kClosingTextSeconds = 2.5f;
+// The hand's finger presses towards the brick and lifts again, once per loop.
+constexpr double kHandTapSeconds = 0.9;
+constexpr engine::Vector2 kHandPress{-14.0f, 16.0f};
+constexpr float kHandPressScale = 0.08f;
 constexpr const char* kClosingTexts[] = {"LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"};
 
 }  // namespace
@@ -127,6 +135,35 @@ void GameController_Vantle::SetHand(bool show, engine::Vector2Int cell) {
         SetMask(Get(cell), true);
     }
     if (pointer->ActiveSelf() != show) pointer->SetActive(show);
+    AnimateHand(show);
+}
+
+void GameController_Vantle::AnimateHand(bool on) {
+    engine::Node* pointer = hand.Get();
+    engine::Node* finger = pointer ? pointer->GetChild(0) : nullptr;
+    if (!finger) return;
+    // The finger's rest place is where the layout put it; every loop starts from there.
+    if (!handRestKnown_) {
+        handRest_ = finger->Transform().anchoredPosition;
+        handRestKnown_ = true;
+    }
+    handTapping_ = on;
+    handTapAt_ = GetEngine().Time();
+    finger->Transform().anchoredPosition = handRest_;
+    finger->Transform().localScale = {1.0f, 1.0f, 1.0f};
+}
+
+void GameController_Vantle::Update() {
+    // Driven here rather than by an endless tween, so waiting for the animations to end never waits on it.
+    if (!handTapping_) return;
+    engine::Node* pointer = hand.Get();
+    engine::Node* finger = pointer ? pointer->GetChild(0) : nullptr;
+    if (!finger || !pointer->ActiveInHierarchy()) return;
+    const double phase = (GetEngine().Time() - handTapAt_) / kHandTapSeconds;
+    const float press = static_cast<float>(0.5 - 0.5 * std::cos(phase * 2.0 * std::numbers::pi));
+    finger->Transform().anchoredPosition = handRest_ + kHandPress * press;
+    const float scale = 1.0f - kHandPressScale * press;
+    finger->Transform().localScale = {scale, scale, 1.0f};
 }
 
 void GameController_Vantle::SetMask(NumberedBrick* brick, bool on) {

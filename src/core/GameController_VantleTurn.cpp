@@ -8,6 +8,7 @@
 #include "config/CurrentGame.h"
 #include "ui/GameFlow.h"
 #include "config/LocalGlobalSetting.h"
+#include "lang/LocalizedText.h"
 #include "media/AudioManager.h"
 #include "media/EffectManager.h"
 #include "ui/DialogContext.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,6 +43,11 @@ constexpr float kTriggerRedDelay = 0.1f;
 constexpr float kBrick11Vanish = 0.5f;
 constexpr float kAutoClickDelay = 0.3f;
 constexpr const char* kComboIds[] = {"Combo1", "Combo2", "Combo3", "Combo4", "Combo5"};
+constexpr const char* kComboTexts[] = {"LB_COMBO_1", "LB_COMBO_2", "LB_COMBO_3", "LB_COMBO_4", "LB_COMBO_5"};
+constexpr const char* kScorePopIds[] = {"ScorePopRise", "ScorePopFade"};
+constexpr float kScorePopStart = 70.0f;
+constexpr float kScorePopRise = 150.0f;
+constexpr float kScorePopSeconds = 0.8f;
 
 engine::Vector2 CellPoint(engine::Vector2Int cell) { return {static_cast<float>(cell.x), static_cast<float>(cell.y)}; }
 
@@ -64,6 +71,9 @@ void GameController_Vantle::StartGame() {
     field.assign(static_cast<std::size_t>(std::max(0, bricksCount.x * bricksCount.y)), {});
     ClearSelection();
     greying_ = false;
+    ++gameSerial_;
+    chainStep_ = 0;
+    if (engine::Node* tip = overTip.Get(); tip && tip->ActiveSelf()) tip->SetActive(false);
 
     CurrentGame::state = GameRunState::PLAYING;
     CurrentGame::newScoreRecord = false;
@@ -188,7 +198,9 @@ core::Flow GameController_Vantle::MergeFlow(engine::Vector2Int cell, Action done
     // The board was cleared under the slide, or the target itself slid into a later merge meanwhile.
     NumberedBrick* raised = target.Get();
     if (!raised || raised->IsBeingDestroyed()) co_return;
-    PlaySound(corvan::eAudioId::merge);
+    // Quick merges one after another climb the merge sound's pitch.
+    if (corvan::AudioManager* audio = corvan::AudioManager::Instance())
+        audio->PlayStep(corvan::eAudioId::merge, NextChainStep());
     const int number = rules::MergedNumber(raised->number);
     raised->SetNumber(number);
     raised->SetColorIndex(GetColorIndex(number));
@@ -201,6 +213,7 @@ core::Flow GameController_Vantle::MergeFlow(engine::Vector2Int cell, Action done
     // The merge scores the number it makes, whatever the group's size; the score shows at once.
     CurrentGame::SetCurScore(CurrentGame::CurScore() + number);
     onUpdateState.Invoke();
+    ShowScorePop(*raised, number);
     co_await animated;
 
     // The 11 may wait for the celebration's answer; a restart there ends this turn.
@@ -361,9 +374,24 @@ void GameController_Vantle::CheckGameOver() {
     if (greying_ || CurrentGame::state != GameRunState::PLAYING) return;
     greying_ = true;
     PlaySound(corvan::eAudioId::end);
-    ShowGrayEffect([] {
-        if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->GameOver("game");
-    });
+    GameOverFlow();
+}
+
+core::Flow GameController_Vantle::GameOverFlow() {
+    const int game = gameSerial_;
+    core::Step greyed(this, [&](core::Resume next) { ShowGrayEffect(next); });
+    co_await greyed;
+    if (game != gameSerial_) co_return;
+    // Say why the game ended before the dialog covers the board.
+    engine::Node* tip = overTip.Get();
+    if (tip) {
+        tip->SetAsLastSibling();
+        tip->SetActive(true);
+        core::Step read(this, [&](core::Resume next) { Timer::Register(kOverTipSeconds, next, {}, false, false, this); });
+        co_await read;
+        if (game != gameSerial_) co_return;
+    }
+    if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->GameOver("game");
 }
 
 void GameController_Vantle::ShowGrayEffect(Action done) { StartRoutine(GrayRoutine(this, std::move(done))); }
@@ -398,6 +426,10 @@ void GameController_Vantle::ComboAction(int count) {
             image->SetNativeSize();
         }
     }
+    if (LocalizedText* cheer = comboTxt.Get()) {
+        const std::size_t last = std::size(kComboTexts) - 1;
+        cheer->SetTextID(kComboTexts[std::min(static_cast<std::size_t>(count - ComboEffectStartCnt), last)]);
+    }
     banner->Transform().localScale = {0.8f, 0.8f, 0.8f};
     engine::DOScale(banner, 0.8f, 0.0f).SetId(kComboIds[0]);
     banner->SetActive(true);
@@ -410,6 +442,38 @@ void GameController_Vantle::ComboAction(int count) {
     }
     engine::DOScale(banner, 1.0f, 0.5f).SetEase(engine::Ease::OutBack).SetId(kComboIds[2]);
     engine::DOScale(banner, 0.2f, 0.3f).SetDelay(0.7f).SetEase(engine::Ease::InBack).SetId(kComboIds[3]);
+}
+
+int GameController_Vantle::NextChainStep() {
+    const double now = GetEngine().Time();
+    chainStep_ = now - lastMergeAt_ <= kChainWindowSeconds ? std::min(chainStep_ + 1, kMaxChainStep) : 1;
+    lastMergeAt_ = now;
+    return chainStep_;
+}
+
+void GameController_Vantle::ShowScorePop(const NumberedBrick& brick, int points) {
+    engine::Node* pop = scorePop.Get();
+    if (!pop) return;
+    for (const char* id : kScorePopIds) engine::Tweens::KillById(id);
+    if (auto* text = pop->GetComponentInChildren<engine::Text>(true)) text->SetText("+" + std::to_string(points));
+    pop->SetAsLastSibling();
+    pop->SetActive(true);
+    // It starts over the brick's top edge, so the new digit stays readable.
+    const engine::Vector2 at = engine::RectLayout::WorldPosition(brick.GetNode());
+    engine::RectLayout::SetWorldPosition(*pop, {at.x, at.y + kScorePopStart});
+    const engine::Vector2 from = pop->Transform().anchoredPosition;
+    engine::DOAnchorPos(pop, {from.x, from.y + kScorePopRise}, kScorePopSeconds)
+        .SetEase(engine::Ease::OutQuad)
+        .SetId(kScorePopIds[0]);
+    auto* group = pop->GetComponent<engine::CanvasGroup>();
+    if (!group) return;
+    group->SetAlpha(1.0f);
+    engine::DOFade(group, 0.0f, kScorePopSeconds)
+        .SetEase(engine::Ease::InQuad)
+        .SetId(kScorePopIds[1])
+        .OnComplete([handle = engine::Handle<engine::Node>(pop)] {
+            if (engine::Node* done = handle.Get()) done->SetActive(false);
+        });
 }
 
 void GameController_Vantle::ComboActionComplete() {

@@ -13,6 +13,13 @@
 #include <string>
 #include <utility>
 
+namespace {
+
+constexpr float kSelectHopScale = 1.08f;
+constexpr float kSelectHopSeconds = 0.2f;
+
+}  // namespace
+
 void RegisterNumberedBrickType() {
     engine::RegisterComponent<NumberedBrick>("NumberedBrick")
         .Base<Brick>()
@@ -61,7 +68,16 @@ void NumberedBrick::UpdateImg(bool isSelect) {
     image->SetSprite(sprites[static_cast<std::size_t>(std::clamp(colorIndex, 0, last))]);
 }
 
-void NumberedBrick::PlaySelect() { UpdateImg(true); }
+void NumberedBrick::PlaySelect() {
+    UpdateImg(true);
+    // A small hop says "picked up"; the brick's own scale is free while it stands still on the board.
+    engine::Node& node = GetNode();
+    selectHop_.Kill();
+    node.Transform().localScale = {1.0f, 1.0f, 1.0f};
+    selectHop_ = engine::DOScale(&node, kSelectHopScale, kSelectHopSeconds / 2.0f)
+                     .SetEase(engine::Ease::OutQuad)
+                     .SetLoops(2, engine::LoopType::Yoyo);
+}
 
 void NumberedBrick::PlayNoSelect() {
     UpdateImg(false);

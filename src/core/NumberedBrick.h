@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
+#include "engine/tween/Tween.h"
 #include "engine/resources/SpriteResource.h"
 #include "engine/ui/Text.h"
 
@@ -90,4 +91,5 @@ private:
                           std::function<void()> done);
 
     bool firstEnabled_ = false;
+    engine::Tween selectHop_;  // the selected look's hop
 };

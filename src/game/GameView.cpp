@@ -8,11 +8,13 @@
 #include "core/GameController_Vantle.h"
 #include "lang/LocalizedText.h"
 #include "redpacket/SpriteManager.h"
+#include "ui/UIExtension.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
 
+#include "engine/tween/Tweens.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -104,7 +106,16 @@ void GameView::OnPauseClick() {
 void GameView::OnHelpClick() { UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true); }
 
 void GameView::UpdateState() {
-    if (engine::Text* text = scoreTxt.Get()) text->SetText(std::to_string(GlobalGameManager::CurScore()));
+    const int score = GlobalGameManager::CurScore();
+    if (engine::Text* text = scoreTxt.Get()) {
+        // A merge's points count up; a new game (or any drop) shows at once.
+        engine::Tweens::KillById(kScoreRollId);
+        if (score > shownScore_ && text->GetNode().ActiveInHierarchy())
+            UI::UIExtension::DoIntValueTween(text, shownScore_, score, kScoreRollSeconds).SetId(kScoreRollId);
+        else
+            text->SetText(std::to_string(score));
+    }
+    shownScore_ = score;
     if (engine::Text* text = highTxt.Get()) text->SetText(std::to_string(GameData::BestScore()));
 }
 

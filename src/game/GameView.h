@@ -29,6 +29,9 @@ public:
     // ---- set in the screen's template (node names are the field names) ----
     engine::Handle<engine::Text> highTxt;
     engine::Handle<engine::Text> scoreTxt;
+    // The score's count-up to a merge's new total.
+    static constexpr float kScoreRollSeconds = 0.4f;
+    static constexpr const char* kScoreRollId = "ScoreRoll";
     engine::Handle<engine::Button> backBtn;
     engine::Handle<engine::Button> pauseBtn;
     engine::Handle<engine::Button> helpBtn;
@@ -73,4 +76,5 @@ private:
     UI::Subscription tutorialFinish_;
     UI::Subscription restart_;
     UI::Subscription restartWhileShown_;
+    int shownScore_ = 0;
 };

@@ -78,7 +78,7 @@ TEST(ResourceFolder, HasTheGamePicturesAtTheirLayoutSizes) {
     }
     expected.push_back({"Textures/brick_mask", 190, 190});
     expected.push_back({"Textures/board", 1010, 1010});
-    for (int n = 1; n <= 5; ++n) expected.push_back({"Textures/combo_" + std::to_string(n), 640, 220});
+    for (int n = 1; n <= 5; ++n) expected.push_back({"Textures/combo_" + std::to_string(n), 440, 140});
     expected.push_back({"Textures/bg_game", 1080, 1920});
     expected.push_back({"Textures/bg_home", 1080, 1920});
     expected.push_back({"Textures/hand", 180, 220});

@@ -31,7 +31,7 @@ Pixel At(SDL_Surface* surface, engine::Vector2 screenPoint) {
     return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
 }
 
-TEST(ScreenshotTest, SelectedGroupIsDrawnBrighterAndOutlined) {
+TEST(ScreenshotTest, SelectedGroupIsDrawnRaisedAndOutlined) {
     puzzletest::TableOptions options;
     options.render = true;
     PuzzleTable table(options);
@@ -46,13 +46,16 @@ TEST(ScreenshotTest, SelectedGroupIsDrawnBrighterAndOutlined) {
     ASSERT_TRUE(engine::SaveSurfacePng(canvas, file));
     RecordProperty("screenshot", file.string());
 
-    // The selected 1 at (1, 2) and the unselected 1 at (4, 2) differ: the selected look is brighter.
+    // The selected 1 at (1, 2) and the unselected 1 at (4, 2) differ: the selected one stands raised in a glow
+    // that lights the cell's margin above it, and its face is not paler.
     const auto centre = [&table](engine::Vector2Int cell) {
         return engine::RectLayout::WorldPosition(table.Controller().Get(cell)->GetNode());
     };
     const auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
-    const engine::Vector2 face{0, 60};  // above the digit, on the face of the tile
-    EXPECT_GT(brightness(At(canvas, centre({1, 2}) + face)), brightness(At(canvas, centre({4, 2}) + face)));
+    const engine::Vector2 margin{-70, 90};  // above the tile, inside its cell
+    const engine::Vector2 face{-70, 0};     // beside the digit, on the face of the tile
+    EXPECT_GT(brightness(At(canvas, centre({1, 2}) + margin)), brightness(At(canvas, centre({4, 2}) + margin)) + 40);
+    EXPECT_LE(brightness(At(canvas, centre({1, 2}) + face)), brightness(At(canvas, centre({4, 2}) + face)) + 10);
     // The outline's left side runs just outside the group's left edge at (0, 2); none at the inner edge.
     const Pixel outer = At(canvas, centre({0, 2}) + engine::Vector2{-99, 0});
     const Pixel unselectedEdge = At(canvas, centre({4, 2}) + engine::Vector2{-99, 0});

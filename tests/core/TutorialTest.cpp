@@ -122,14 +122,16 @@ TEST_F(TutorialTest, TwoForcedMergesThenTheClosingTextsFinishTheTutorial) {
     EXPECT_FALSE(table.Controller().isForceGuide);
     EXPECT_EQ(Open().size(), 25u - (twos.size() - 1));  // the merged group's others are off the board
 
-    const char* closing[] = {"LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"};
-    for (const char* text : closing) {
-        table.RunFor(0.8);
-        EXPECT_EQ(Tip(), text);
+    // Each closing text stays 2.5 s, long enough to be read, then the next one follows.
+    const char* closing[] = {"LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10", "(hidden)"};
+    table.RunFor(0.05);
+    for (std::size_t i = 0; i + 1 < std::size(closing); ++i) {
+        table.RunFor(2.4);  // 2.45 s into text i
+        EXPECT_EQ(Tip(), closing[i]);
         EXPECT_FALSE(GameData::HasFinishTutorial());
+        table.RunFor(0.1);  // 0.05 s into the next
+        EXPECT_EQ(Tip(), closing[i + 1]);
     }
-    table.RunFor(0.8);
-    EXPECT_EQ(Tip(), "(hidden)");
     EXPECT_TRUE(GameData::HasFinishTutorial());
     EXPECT_EQ(finished.Count(), 1u);
     EXPECT_EQ(table.Log().Count("完成引导."), 1u);

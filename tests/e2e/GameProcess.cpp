@@ -129,11 +129,11 @@ std::string FirstRunScript(const GameMachine& machine) {
            << "# the second: the 2s it made\n"
            << "tap-cell 0 2\nwait 0.3\n" << dump("selected2.json")
            << "tap-cell 0 2\nwait 0.4\n" << dump("closing1.json")
-           << "# the closing texts, 0.8 s each\n"
-           << "wait 0.8\n" << dump("closing2.json")
-           << "wait 0.8\n" << dump("closing3.json")
-           << "wait 0.8\n" << dump("closing4.json")
-           << "wait 1\n" << shot("played.png") << dump("played.json");
+           << "# the closing texts, 2.5 s each\n"
+           << "wait 2.5\n" << shot("closing2.png") << dump("closing2.json")
+           << "wait 2.5\n" << dump("closing3.json")
+           << "wait 2.5\n" << dump("closing4.json")
+           << "wait 2.5\n" << shot("played.png") << dump("played.json");
     return script.str();
 }
 
