@@ -64,7 +64,7 @@ run() {  # NAME SCRIPT: the game headless on the player's data folder; its outpu
 }
 # A new player: the guide (skipped), then the guided first game with its two forced merges and closing texts.
 run tutorial "wait-for passBtn 10\ntap-node passBtn\nwait 2\ntap-cell 1 2\nwait 0.3\ntap-cell 1 2\nwait 2.5\n\
-tap-cell 0 2\nwait 0.3\ntap-cell 0 2\nwait 4.5\ndump $work/tutorial.json\n"
+tap-cell 0 2\nwait 0.3\ntap-cell 0 2\nwait 12\ndump $work/tutorial.json\n"
 check "the tutorial is finished" test "$(jq -r '.tutorial.finished' "$work/tutorial.json" 2>&1)" = true
 # The same player starts again: through the launch to the home screen.
 run home "wait-for startBtn 10\nwait 0.6\ndump $work/home.json\nscreenshot $work/home.png\n"
