@@ -19,6 +19,7 @@
 #include "media/AudioManager.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
+#include "ui/NativeAdSlot.h"
 #include "bus/EventManager.h"
 #include "bus/HUIEventManager.h"
 #include "ui/UIManager.h"
@@ -65,6 +66,7 @@ engine::Routine GameLaunch::Launch(GameLaunch* self) {
     ThirdSDK::inst().Init();
     AdTool::inst().Init();
     GameData::SetUnlockAdAction([] { AdTool::inst().UnlockAd(); });
+    UI::UGUINativeAdRoot::InstallProvider();
     co_await LocalGlobalSetting::Wait1FPS;
 
     // 3. The remote configuration, which also switches the backend client and starts the login.

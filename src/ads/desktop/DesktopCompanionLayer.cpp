@@ -232,6 +232,7 @@ void DesktopCompanionLayer::Show(Format format, const std::string& key, const st
             engine::Log::Error("desktop ads: bad rectangle for " + key + ": " + error.what());
             return;
         }
+        engine::Log::Info("desktop ads: " + key + " drawn in " + rectJson);
         if (format == Format::NativeCard)
             node = DrawInRect("AdNativeCard", "Native ad card (stand-in)", rect, "AdNativeCardClose", format);
         else
