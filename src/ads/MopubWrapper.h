@@ -83,7 +83,7 @@ public:
 
     // The first native listener stays (the key is ignored); the others are replaced by each registration.
     void SetNativeListener(const std::string& key, NativeAdListener* listener);
-    NativeAdListener* getNativeListener(const std::string& key) const { return _nativeAdListener; }
+    NativeAdListener* getNativeListener(const std::string&) const { return _nativeAdListener; }
     void SetRewardAdListener(RewardAdListener* listener) { _rewardAdListener = listener; }
     void SetInterstitialListener(InterstitialListener* listener) { _interstitialListener = listener; }
     void SetBannerListener(BannerListener* listener) { _BannerListener = listener; }

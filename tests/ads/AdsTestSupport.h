@@ -145,7 +145,8 @@ protected:
                                         const std::string& unit = "") {
         std::vector<SentEvent> found;
         for (const SentEvent& event : sent)
-            if (event.name == name && (unit.empty() || event.params.count("adunit") && event.params.at("adunit") == unit))
+            if (event.name == name &&
+                (unit.empty() || (event.params.count("adunit") && event.params.at("adunit") == unit)))
                 found.push_back(event);
         return found;
     }

@@ -319,8 +319,9 @@ TEST_P(GameDialogRevive, ContinueNeedsARewardedVideoPlayedToTheEnd) {
         EXPECT_EQ(revival.Count(), 0u);
         EXPECT_EQ(GameData::GetItemCnt(ItemType::Heart), 2);
         EXPECT_EQ(table.Stack().at(1), "ResurrectionView") << "the offer stays";
-        if (!c.videoReady)
+        if (!c.videoReady) {
             EXPECT_EQ(table.Stack(), (std::vector<std::string>{"GameView", "ResurrectionView", "TipView"}));
+        }
     }
 }
 
