@@ -158,6 +158,15 @@ const std::vector<Option>& Options() {
              line.autoplay = true;
              return std::string();
          }},
+        {"--ads", "simulated|offline|none",
+         "ads from the simulated network with stand-in ads (default), the offline substitute (no ads, videos "
+         "granted at once) or a network that never fills (settings: $VANTLE_AD_SETTINGS)",
+         [](CommandLine& line, std::string_view value) {
+             if (value != "simulated" && value != "offline" && value != "none")
+                 return std::string("simulated, offline or none");
+             line.ads = std::string(value);
+             return std::string();
+         }},
         {"--scene", "NAME", "open the scene template Scene/NAME instead of the game (e.g. PuzzleTest)",
          [](CommandLine& line, std::string_view value) {
              if (!IsName(value)) return std::string("a scene name of letters, digits, _ or -");

@@ -29,6 +29,7 @@ struct CommandLine {
     std::string lang;                     // "" = the device's or the stored language
     bool autoplay = false;                // the puzzle controller taps bricks by itself this run
     std::string scene;                    // "" = the game; else the scene template "Scene/<scene>" to open
+    std::string ads = "simulated";        // the ads: "simulated" network, "offline" substitute, or "none" (no fill)
 };
 
 struct CommandLineResult {

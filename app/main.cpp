@@ -1,5 +1,7 @@
 // Vantle Puzzle: reads the command line, opens the portrait window (or runs headless) and runs the game loop.
+#include "app/AdOptions.h"
 #include "app/BackendOptions.h"
+#include "ads/AdSettings.h"
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
 #include "app/Dump.h"
@@ -181,6 +183,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, host.LastError().c_str());
         return 1;
     }
+    const char* adSettings = std::getenv(AdSettings::kSettingsEnv);
+    ConfigureAds(line, adSettings ? adSettings : "", host.Seed());
     host.GetEngine().AddRenderHook(DrawCanvas);
     QuitOnSignals(host.GetEngine());
     desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);

@@ -29,6 +29,10 @@ public:
     // The viewport in screen pixels (origin lower-left, y up) for a screen of `screenSize` pixels.
     Rect PixelRect(Vector2 screenSize) const;
 
+    // A world point as a screen point (pixels, origin lower-left). World and screen space are one (see
+    // ui/Layout.h), so this is the point itself; it is here so that callers say which camera they mean.
+    Vector2 WorldToScreenPoint(Vector2 world) const { return world; }
+
     // Kept for the game's own sizing rules; the UI drawing does not use it.
     float OrthographicSize() const { return orthographicSize_; }
     void SetOrthographicSize(float size) { orthographicSize_ = size; }

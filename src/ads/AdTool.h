@@ -1,64 +1,93 @@
 #pragma once
-// The one facade through which the game asks for advertising, as far as the game calls it today. The format
-// managers and the companion-layer bridge come with the advertising work; until they install a presenter no
-// interstitial is ever ready, so ShowIntAd shows nothing and answers at once through onClose (that is the
-// facade's rule for "none shown"). Nothing here pretends an ad was shown. Main thread only.
+// The one facade through which the game asks for advertising. It decides whether an ad may be requested or
+// shown (the stored ad unlock, the reward unlock and the interstitial interval), preloads every format, shows
+// banners, native cards, interstitials and rewarded videos through the format managers (AdManager), pauses and
+// resumes play around rewarded videos and keeps IsShowing while a full-screen ad is up. Every call into the
+// managers is guarded: an exception is logged and a question then answers false. Main thread only.
 //
-//   AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT45, source, [] { /* after the ad, or at once */ });
+//   AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT123, "GAMEOVER_HOME", [] { /* after the ad */ });
 
+#include "ads/NativeAdArea.h"
 #include "config/NumberConfig.h"
 #include "util/Singleton.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class AdTool : public Singleton<AdTool> {
 public:
     using Action = std::function<void()>;
-    // Shows an interstitial and answers true, calling onShow when it appears and onClose once when it has
-    // closed; answers false (calling neither) when it has none ready.
-    using InterstitialPresenter =
-        std::function<bool(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow)>;
-    // Where rewarded videos come from: whether one is ready, and showing it (rewarded(true) when it pays, before
-    // closed). Empty: none is ever ready.
-    struct RewardPresenter {
-        std::function<bool()> isReady;
-        std::function<void(const std::string& source, std::function<void(bool)> rewarded, Action closed)> show;
-    };
+    static constexpr const char* kAdUnlockKey = "app_is_ad_unlock";
     static constexpr const char* kVideoLoadingTip = "正在加载视频，请稍等。";
 
     static AdTool& inst() { return Instance(); }
 
-    // Preloads every format, or interstitials only, so ads are ready when asked for. Without format managers
-    // there is nothing to load: the request is logged.
+    // Starts the format managers; once, from the launch sequence.
+    void Init();
+    // The first finished tutorial: ads unlock for good (stored) and everything preloads ("FirstUnlock").
+    void UnlockAd();
+
+    bool IsAdUnlock() const { return isAdUnlock; }
+    void SetIsAdUnlock(bool value);
+    bool IsRewardUnlock() const { return isRewardUnlock; }
+    void SetIsRewardUnlock(bool value) { isRewardUnlock = value; }
+
+    // Preloading: every format in order (reward, banner, native card, interstitial, resume interstitial), or one.
     void RequestDefault(const std::string& source);
+    void RequestReward(const std::string& source);
+    void RequestBannerDefault(const std::string& source);
+    void RequestNative(const std::string& source);
     void RequestIntDefault(const std::string& source);
+    void RequestAppresume(const std::string& source);
 
-    // An interstitial of kind `intType` when one is ready; `onClose` runs once: when the shown ad closes, or
-    // at once when none is shown.
-    void ShowIntAd(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow = {});
-    // A rewarded video is ready; when none is and `isTip`, the toast "正在加载视频，请稍等。" shows for 2 s.
+    // Loaded and ready. With `isTip`, no video shows the toast "正在加载视频，请稍等。" for 2 s.
     bool IsRewardAvaiable(bool isTip);
-    // Shows a rewarded video and answers true; false (after the tip, calling nothing) when none is ready.
-    // Play pauses while it shows; `onReward` runs only when it paid, then `onClosedOrFail`; with `isResume`
-    // play resumes when it closes.
-    bool ShowVideo(const std::string& source, Action onReward, Action onClosedOrFail = {}, bool isResume = false);
-    // True while a full-screen ad is on screen.
+    bool IsBannerAvaiable();
+    bool IsNativeAvaiable();
+    bool IsNormalAvaiable();
+    bool IsAppresumeAvaiable();
+
+    // A rewarded video; true when one was started. `onReward` only when it was earned, before `onClosedOrFail`;
+    // `onFailed` at most once; with `isResume` play resumes when it closes or fails.
+    bool ShowVideo(const std::string& source, Action onReward, Action onClosedOrFail = {}, Action onShow = {},
+                   Action onFailed = {}, bool isResume = false);
+    // An interstitial if the rules allow; `onClose` runs once: when it closes, or at once when none is shown.
+    void ShowIntAd(corvan::AdConfig::IntType intType, const std::string& source, Action onClose, Action onShow = {});
+
+    // A banner in the slot's area; false when ads are locked, none is loaded, or one is already shown.
+    bool ShowBannerDefault(NativeAdArea& slot, const std::string& source);
+    void HideBannerDefault(const std::string& source);
+    // A native card in the slot's area; false when ads are locked or none is loaded.
+    bool ShowNativeDefault(NativeAdArea& slot, const std::string& source, Action onClose);
+    void HideNativeDefault(const std::string& source);
+
+    // The interval rule: seconds between interstitials for the current balance; whether the kind is unlocked;
+    // whether the kind is held back now (locked, or too soon after the last interstitial closed).
+    float intLimitTime() const;
+    bool IsIntUnlock(corvan::AdConfig::IntType kind) const;
+    bool IsTimeLimit(corvan::AdConfig::IntType kind) const;
+
     bool IsShowing() const { return _isShowing; }
+    void SetIsShowing(bool value);
+    // The ad-watch message's payload (a bool) becomes IsShowing.
+    void OnAdsWatchChange(const std::any& obj);
 
-    // Where interstitials come from (the ad format managers; a stand-in in tests). Empty: none is ever ready.
-    void SetInterstitialPresenter(InterstitialPresenter presenter) { presenter_ = std::move(presenter); }
-    void SetRewardPresenter(RewardPresenter presenter) { rewardPresenter_ = std::move(presenter); }
+    // Where the player's balance (hundredths) comes from; the player account installs it. Unset: 0.
+    static void SetCashSource(std::function<std::int32_t()> source);
 
-    // "AdTool tag:{tag} , source:{source}." in the log.
+    // "AdTool tag:{tag} , source:{source}.".
     static void Log(const std::string& tag, const std::string& source);
+
+    bool isBannerShow = false;
+    float lastShowIntTime = -2147483648.0f;
 
 private:
     friend class Singleton<AdTool>;
-    AdTool() = default;
-    void SetIsShowing(bool value);
+    AdTool();
+    static float Now();
 
-    InterstitialPresenter presenter_;
-    RewardPresenter rewardPresenter_;
+    bool isAdUnlock = true;
+    bool isRewardUnlock = true;
     bool _isShowing = false;
 };

@@ -1,20 +1,36 @@
 #pragma once
-// The ad unit table, as far as analytics needs it today: the unit ids and their short type names.
-// The ad subsystem completes this table (application id and key, the full-screen layout). The unit ids are the
-// ad platform's; these are the units of the desktop stand-in network.
+// The ad unit table shared by advertising and analytics. The application id, key and unit ids belong to the ad
+// platform's console: they come from the ad settings file (ads/AdSettings), never from code. Until it is read
+// they are empty; the three native units and the full-screen layout are fixed names the companion layer maps.
+// Main thread only once the game runs (the settings are read before the launch scene opens).
 
 #include <string>
 #include <string_view>
 
 struct ADDefine {
-    static inline const std::string AD_UNIT_INT_NORMAL = "3f2a9c71d04b5e";
-    static inline const std::string AD_UNIT_INT_RESUME = AD_UNIT_INT_NORMAL;
-    static inline const std::string AD_UNIT_REWARD = "8c61e0b7a9d243";
-    static inline const std::string AD_UNIT_BANNER = "b07d4e19c6a85f";
-    static inline const std::string AD_UNIT_SPLASH = "5e9b2d80f1c7a6";
+    static inline std::string AD_APPID;
+    static inline std::string AD_APPKEY;
+    static inline std::string AD_UNIT_INT_NORMAL;
+    static inline std::string AD_UNIT_INT_RESUME;  // always the same id as AD_UNIT_INT_NORMAL
+    static inline std::string AD_UNIT_REWARD;
+    static inline std::string AD_UNIT_BANNER;
+    static inline std::string AD_UNIT_SPLASH;
     static inline const std::string AD_UNIT_NATIVE_CARD = "AD_UNIT_NATIVE_CARD";
     static inline const std::string AD_UNIT_NATIVE_BANNER = "AD_UNIT_NATIVE_BANNER";
     static inline const std::string AD_UNIT_NATIVE_FULL = "AD_UNIT_NATIVE_FULL";
+    static inline const std::string FULL_LAYOUT_TYPE = "type1";
+
+    // The platform's values in one go (the resume interstitial takes the normal one's id).
+    static void SetUnits(std::string appId, std::string appKey, std::string interstitial, std::string reward,
+                         std::string banner, std::string splash) {
+        AD_APPID = std::move(appId);
+        AD_APPKEY = std::move(appKey);
+        AD_UNIT_INT_NORMAL = std::move(interstitial);
+        AD_UNIT_INT_RESUME = AD_UNIT_INT_NORMAL;
+        AD_UNIT_REWARD = std::move(reward);
+        AD_UNIT_BANNER = std::move(banner);
+        AD_UNIT_SPLASH = std::move(splash);
+    }
 
     // The short type name of a unit, first match wins ("INT_NORMAL", "REWARD", ..., "NONE" for anything else).
     static std::string GetAdType(std::string_view unitId) {

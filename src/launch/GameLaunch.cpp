@@ -19,6 +19,7 @@
 #include "media/AudioManager.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
+#include "ui/NativeAdSlot.h"
 #include "bus/EventManager.h"
 #include "bus/HUIEventManager.h"
 #include "ui/UIManager.h"
@@ -60,10 +61,12 @@ engine::Routine GameLaunch::Launch(GameLaunch* self) {
     }
     co_await engine::Until([self] { return self->isCompleted; });
 
-    // 2. Analytics and advertising. The ad facade starts on first use; its formats load on request.
+    // 2. Analytics, then advertising; finishing the first tutorial unlocks the ads.
     self->SetProgress("游戏SDK", 7);
     ThirdSDK::inst().Init();
-    AdTool::inst();
+    AdTool::inst().Init();
+    GameData::SetUnlockAdAction([] { AdTool::inst().UnlockAd(); });
+    UI::UGUINativeAdRoot::InstallProvider();
     co_await LocalGlobalSetting::Wait1FPS;
 
     // 3. The remote configuration, which also switches the backend client and starts the login.

@@ -24,6 +24,7 @@
 #include "ui/SettingView.h"
 #include "ui/TipView.h"
 #include "ui/UIAdaptive.h"
+#include "ui/NativeAdSlot.h"
 
 #include <array>
 #include <string_view>
@@ -67,6 +68,14 @@ void RegisterViews() {
         .Field("panel", &TipView::panel)
         .Field("fitter", &TipView::fitter);
     engine::RegisterComponent<SettingView>("SettingView").Base<AnimateView>();
+    engine::RegisterComponent<UGUINativeAdRoot>("UGUINativeAdRoot");
+    engine::RegisterComponent<UGUINativeAdUI>("UGUINativeAdUI")
+        .Field("nativeAdType", &UGUINativeAdUI::nativeAdType)
+        .Field("root", &UGUINativeAdUI::root)
+        .Field("bg", &UGUINativeAdUI::bg)
+        .Field("adbgRoot", &UGUINativeAdUI::adbgRoot)
+        .Field("unReadyView", &UGUINativeAdUI::unReadyView)
+        .Field("rootPos", &UGUINativeAdUI::rootPos);
 }
 
 void RegisterLayersAndCutout() {

@@ -48,6 +48,8 @@ protected:
         engine::Paths::SetOverride(dir.Path());
         engine::Log::SetEchoToStderr(false);
         AnalyticsSettings::SetUmengAppKey(kAppKey);
+        // The unit ids come from the ad settings; any distinct ids do here.
+        ADDefine::SetUnits("0a1b2c3d4e5f60", "", "3f2a9c71d04b5e", "8c61e0b7a9d243", "b07d4e19c6a85f", "5e9b2d80f1c7a6");
         DesktopAnalyticsLog::Instance().Clear();
     }
     void TearDown() override {

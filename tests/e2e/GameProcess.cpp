@@ -39,8 +39,10 @@ GameResult GameMachine::Play(const std::string& name, const std::string& script,
                              const fs::path& binary) const {
     const fs::path scriptFile = At(name + ".txt");
     testsupport::WriteFileText(scriptFile, script);
+    // Scripts that are not about ads run with the offline substitute, whose ads close as soon as they open; an
+    // "--ads" among the extra arguments comes later and wins.
     std::vector<std::string> all{binary.string(), "--headless", "--data-dir", Data().string(), "--script",
-                                 scriptFile.string()};
+                                 scriptFile.string(), "--ads", "offline"};
     all.insert(all.end(), extra.begin(), extra.end());
     return Run(name, std::move(all));
 }

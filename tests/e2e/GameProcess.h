@@ -30,7 +30,8 @@ public:
     std::string ShotLine(const std::string& name) const { return "screenshot " + At(name).string() + "\n"; }
 
     // Runs `binary` (the built game by default) headless on this machine's data folder with `script` (written to
-    // <name>.txt) and `extra` arguments; stdout and stderr go to <name>.err.
+    // <name>.txt) and `extra` arguments (ads: the offline substitute unless `extra` names --ads); stdout and
+    // stderr go to <name>.err.
     GameResult Play(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {},
                     const std::filesystem::path& binary = VANTLE_GAME_BINARY) const;
     // Runs `binary` as a player starts it (a window, no script) on this machine's data folder with `args`;

@@ -124,7 +124,7 @@ TEST(GameDialog, GameOverHomeGoesThroughTheInterstitialThenHome) {
     ASSERT_TRUE(table.Tap(UIType::GameOverView, "Panel/resetBtn")) << "still on screen while the ad shows";
     EXPECT_EQ(table.Stack().back(), "GameOverView") << "nothing happens before the ad closes";
     table.Step(10);
-    EXPECT_EQ(ads, (std::vector<std::string>{"ad shown 0 GAMEOVER_HOME", "ad closed"})) << "one answer only";
+    EXPECT_EQ(ads, (std::vector<std::string>{"ad shown GAMEOVER_HOME", "ad closed"})) << "one answer only";
     EXPECT_TRUE(table.Log().Contains("source:GameOverView")) << "home is asked for with the view's source";
 }
 
@@ -288,44 +288,47 @@ TEST(GameDialog, ResurrectionCountdownStopsWhileAnAdVideoPlays) {
 struct ReviveCase {
     const char* name;
     bool videoReady;
+    bool playedToTheEnd;
 };
 void PrintTo(const ReviveCase& c, std::ostream* out) { *out << c.name; }
 
 class GameDialogRevive : public testing::TestWithParam<ReviveCase> {};
 
-TEST_P(GameDialogRevive, ContinueNeedsARewardedVideo) {
+TEST_P(GameDialogRevive, ContinueNeedsARewardedVideoPlayedToTheEnd) {
     GameScreenTable table;
     ASSERT_TRUE(table.IsOpen());
     GameData::SetItemCnt(ItemType::Heart, 2);
-    const bool ready = GetParam().videoReady;
-    AdTool::inst().SetRewardPresenter(
-        {[ready] { return ready; },
-         [](const std::string&, std::function<void(bool)> rewarded, AdTool::Action closed) {
-             rewarded(true);
-             closed();
-         }});
+    const ReviveCase& c = GetParam();
+    uitest::TestAds ads({.fillRate = c.videoReady ? 1.0 : 0.0, .videoSeconds = c.playedToTheEnd ? 0.0 : 60.0});
     puzzletest::BusRecorder revival(UI::MsgType::GAME_REVIVAL);
     UI::ContextManager::PushContext(std::make_shared<ResurrectionContext>(2), true);
     table.RunFor(0.5);
     ASSERT_TRUE(table.Tap(UIType::ResurrectionView, "Panel/continueBtn"));
     table.RunFor(0.5);
-    if (ready) {
+    EXPECT_EQ(ads.Layer().IsDrawn("AdRewardVideo"), c.videoReady);
+    if (c.videoReady) {
+        EXPECT_TRUE(ads.Layer().CloseRewardVideo());
+        table.RunFor(0.5);
+    }
+    if (c.videoReady && c.playedToTheEnd) {
         EXPECT_EQ(table.Stack(), std::vector<std::string>{"GameView"});
         EXPECT_EQ(revival.Count(), 1u);
         EXPECT_EQ(GameData::GetItemCnt(ItemType::Heart), 1);
         EXPECT_EQ(GlobalGameManager::state, GameRunState::PLAYING);
     } else {
-        EXPECT_EQ(table.Stack(), (std::vector<std::string>{"GameView", "ResurrectionView", "TipView"}));
         EXPECT_EQ(revival.Count(), 0u);
         EXPECT_EQ(GameData::GetItemCnt(ItemType::Heart), 2);
-        auto& view = *table.View(UIType::ResurrectionView)->GetComponent<ResurrectionView>();
-        EXPECT_TRUE(view.isTimeOver) << "the countdown goes on";
+        EXPECT_EQ(table.Stack().at(1), "ResurrectionView") << "the offer stays";
+        if (!c.videoReady) {
+            EXPECT_EQ(table.Stack(), (std::vector<std::string>{"GameView", "ResurrectionView", "TipView"}));
+        }
     }
-    AdTool::inst().SetRewardPresenter({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, GameDialogRevive,
-                         testing::Values(ReviveCase{"Ready", true}, ReviveCase{"NotReady", false}),
+                         testing::Values(ReviveCase{"PlayedToTheEnd", true, true},
+                                         ReviveCase{"ClosedEarly", true, false},
+                                         ReviveCase{"NotReady", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- every animated view template ----

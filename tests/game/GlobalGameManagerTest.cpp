@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 
 #include "ads/AdTool.h"
+#include "ui/AdStandInSupport.h"
 #include "battle/BattleBaseContext.h"
 #include "battle/BattleManager.h"
 #include "config/GameData.h"
@@ -158,7 +159,7 @@ TEST_F(GlobalGameManagerTest, GameOverLosesAndOpensTheDialogWithTheScores) {
     EXPECT_EQ(over->hightScore, 120);
     EXPECT_FALSE(over->newHighScore);
     EXPECT_EQ(log.Count("SendAnalyticsEvent : GameFinish"), 1u);
-    EXPECT_TRUE(log.Contains("AdTool tag:RequestDefault , source:game."));
+    EXPECT_TRUE(log.Contains("AdTool tag:RequestDefault  , source:game."));
 }
 
 TEST_F(GlobalGameManagerTest, RestartAsksTheGameScreenForANewBoard) {
@@ -268,12 +269,8 @@ TEST_F(GlobalGameManagerTest, BackgroundSavesTheRecordAndAReturnAfterLongEnoughS
     config->APP_RESUME_TIME_AD = 0;  // any absence is long enough
     corvan::NumberConfig::SetInstance(config);
     std::vector<std::string> shown;
-    AdTool::inst().SetInterstitialPresenter(
-        [&shown](corvan::AdConfig::IntType type, const std::string& source, AdTool::Action onClose, AdTool::Action) {
-            shown.push_back(std::to_string(static_cast<int>(type)) + " " + source);
-            onClose();
-            return true;
-        });
+    uitest::InterstitialStandIn ads(host->GetEngine(), &shown, 1);
+    host->RunFrames(5);  // the interstitial loads
     GameData::SetBestScore(77);
 
     host->GetEngine().NotifyApplicationPause(true);
@@ -284,7 +281,8 @@ TEST_F(GlobalGameManagerTest, BackgroundSavesTheRecordAndAReturnAfterLongEnoughS
 
     host->GetEngine().NotifyApplicationPause(false);
     EXPECT_EQ(CountSubType(playState, UI::MsgSubType::GAME_RESUME), 1u);
-    EXPECT_EQ(shown, (std::vector<std::string>{"0 AppResume"}));
+    host->RunFrames(5);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ad shown AppResume", "ad closed"}));
     // Not logged in, with no remote configuration loaded: it is asked for again.
     EXPECT_TRUE(log.Contains("NumberHelper RequestRemoteConfig"));
 }
@@ -294,22 +292,20 @@ TEST_F(GlobalGameManagerTest, ReturnFromAPauseDuringAnAdShowsNoWelcomeBackAd) {
     config->APP_RESUME_TIME_AD = 0;
     config->isInited = true;
     corvan::NumberConfig::SetInstance(config);
-    int shown = 0;
-    AdTool::Action closeAd;
-    AdTool::inst().SetInterstitialPresenter(
-        [&](corvan::AdConfig::IntType, const std::string&, AdTool::Action onClose, AdTool::Action onShow) {
-            ++shown;
-            closeAd = onClose;
-            onShow();
-            return true;
-        });
+    uitest::TestAds ads;
+    host->RunFrames(5);  // the interstitial loads
     AdTool::inst().ShowIntAd(corvan::AdConfig::IntType::CDT45, "test", {});
     ASSERT_TRUE(AdTool::inst().IsShowing());
+    host->RunFrames(2);
+    ASSERT_TRUE(ads.Layer().IsDrawn("AdInterstitial"));
     host->GetEngine().NotifyApplicationPause(true);
     EXPECT_FALSE(manager->isStandardPause);
-    closeAd();
+    ads.Layer().CloseInterstitial();
+    host->RunFrames(3);
+    EXPECT_FALSE(AdTool::inst().IsShowing());
     host->GetEngine().NotifyApplicationPause(false);
-    EXPECT_EQ(shown, 1);
+    host->RunFrames(3);
+    EXPECT_FALSE(ads.Layer().IsDrawn("AdInterstitial")) << "no welcome-back ad";
     // With the configuration loaded, the red-packet trigger is started instead of a new download.
     EXPECT_EQ(SpriteManager::GetSingleton()->InitCount(), 1);
 }

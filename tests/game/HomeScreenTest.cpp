@@ -83,7 +83,7 @@ TEST_P(HomeStartTest, OneGamePerStartEvenWhenTappedAgainDuringTheInterstitial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Visits, HomeStartTest,
-                         testing::Values(StartCase{"FirstStartAfterLaunch", true, {"ad shown 0 HomeView", "ad closed"}},
+                         testing::Values(StartCase{"FirstStartAfterLaunch", true, {"ad shown HomeView", "ad closed"}},
                                          StartCase{"BackFromAGame", false, {}}),
                          [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
@@ -103,8 +103,8 @@ TEST_F(HomeScreenTest, SettingsAndHelpOpenBehindTheirInterstitials) {
         const char* ad;
         const UIType& dialog;
     };
-    for (const Case& c : {Case{"Top/settingBtn", "ad shown 0 HOME_SETTING", UIType::SettingView},
-                          Case{"Top/helpBtn", "ad shown 0 HOME_HELP", UIType::HelpView}}) {
+    for (const Case& c : {Case{"Top/settingBtn", "ad shown HOME_SETTING", UIType::SettingView},
+                          Case{"Top/helpBtn", "ad shown HOME_HELP", UIType::HelpView}}) {
         ads_.clear();
         uitest::InterstitialStandIn ad(Engine(), &ads_, 5);
         OpenHome(false);

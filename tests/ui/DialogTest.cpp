@@ -44,10 +44,10 @@ TEST_F(Dialogs, TheActionRunsAsTheDialogStartsToCloseWhenNotAskedToWait) {
     Tap(UIType::DialogView, "Panel/BtnOk");
     EXPECT_EQ(journal, (Lines{"ok A"})) << "before the exit animation and the ad";
     Host().RunFor(0.3);  // the exit animation is over: the interstitial
-    EXPECT_EQ(journal, (Lines{"ok A", "ad shown 1 DialogView"}));
+    EXPECT_EQ(journal, (Lines{"ok A", "ad shown DialogView"}));
     EXPECT_FALSE(Visible());
     Frames(12);
-    EXPECT_EQ(journal, (Lines{"ok A", "ad shown 1 DialogView", "ad closed"}));
+    EXPECT_EQ(journal, (Lines{"ok A", "ad shown DialogView", "ad closed"}));
 }
 
 TEST_F(Dialogs, WaitingTheActionRunsOnlyAfterTheInterstitialHasClosed) {
@@ -57,9 +57,9 @@ TEST_F(Dialogs, WaitingTheActionRunsOnlyAfterTheInterstitialHasClosed) {
     Tap(UIType::DialogView, "Panel/BtnOk");
     EXPECT_TRUE(journal.empty());
     Host().RunFor(0.3);
-    EXPECT_EQ(journal, (Lines{"ad shown 1 DialogView"}));
+    EXPECT_EQ(journal, (Lines{"ad shown DialogView"}));
     Frames(12);
-    EXPECT_EQ(journal, (Lines{"ad shown 1 DialogView", "ad closed", "ok A"}));
+    EXPECT_EQ(journal, (Lines{"ad shown DialogView", "ad closed", "ok A"}));
 }
 
 TEST_F(Dialogs, WithoutAnAdAWaitingActionRunsWhenTheExitAnimationEnds) {
@@ -186,9 +186,9 @@ TEST_F(ExitConfirmation, StayingResumesPlayHidesAtOnceAndShowsAnInterstitial) {
     EXPECT_FALSE(Visible()) << "hidden as soon as it was answered";
     EXPECT_TRUE(journal.empty());
     Host().RunFor(0.3);
-    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView"}));
+    EXPECT_EQ(journal, (Lines{"ad shown ExitAffirmView"}));
     Frames(60);
-    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView", "ad closed"}));
+    EXPECT_EQ(journal, (Lines{"ad shown ExitAffirmView", "ad closed"}));
     EXPECT_EQ(left, 0);
     EXPECT_TRUE(flow.homes.empty());
 }
@@ -205,7 +205,7 @@ TEST_F(ExitConfirmation, LeavingResumesPlayGoesHomeThenRunsTheAction) {
     EXPECT_EQ(flow.homes, (std::vector<std::string>{"GAME_HOME"})) << "the run state manager takes the player home";
     EXPECT_FALSE(Visible());
     Host().RunFor(0.3);
-    EXPECT_EQ(journal, (Lines{"ad shown 1 ExitAffirmView"})) << "the interstitial follows in every case";
+    EXPECT_EQ(journal, (Lines{"ad shown ExitAffirmView"})) << "the interstitial follows in every case";
 }
 
 }  // namespace

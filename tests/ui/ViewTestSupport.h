@@ -245,7 +245,7 @@ inline nlohmann::json AnimatedTemplate(const std::string& name, float enterLengt
 
 }  // namespace uitest
 
-#include "ads/AdTool.h"
+#include "AdStandInSupport.h"
 #include "engine/input/EventSystem.h"
 #include "lang/LangProxy.h"
 
@@ -276,43 +276,6 @@ protected:
         ASSERT_TRUE(engine::EventSystem::Of(Engine()).InjectTapOnNode(*node)) << path << " is not on screen";
         Frames(2);
     }
-};
-
-// An interstitial stand-in: it "shows" when asked and closes `frames` frames later, journaling both.
-class InterstitialStandIn {
-public:
-    InterstitialStandIn(engine::Engine& engine, std::vector<std::string>* journal, int frames)
-        : engine_(engine), journal_(journal), frames_(frames) {
-        AdTool::inst().SetInterstitialPresenter(
-            [this](corvan::AdConfig::IntType type, const std::string& source, AdTool::Action onClose,
-                   AdTool::Action onShow) {
-                journal_->push_back("ad shown " + std::to_string(static_cast<int>(type)) + " " + source);
-                if (onShow) onShow();
-                pending_ = std::move(onClose);
-                left_ = frames_;
-                return true;
-            });
-        hook_ = engine_.AddFrameHook(engine::FramePhase::Update, [this] {
-            if (!pending_ || --left_ > 0) return;
-            journal_->push_back("ad closed");
-            AdTool::Action close = std::move(pending_);
-            pending_ = nullptr;
-            close();
-        });
-    }
-    ~InterstitialStandIn() {
-        engine_.RemoveFrameHook(hook_);
-        AdTool::inst().SetInterstitialPresenter(nullptr);
-    }
-    bool Showing() const { return static_cast<bool>(pending_); }
-
-private:
-    engine::Engine& engine_;
-    std::vector<std::string>* journal_;
-    int frames_;
-    int left_ = 0;
-    AdTool::Action pending_;
-    engine::FrameHookId hook_ = 0;
 };
 
 }  // namespace uitest
