@@ -1,0 +1,120 @@
+// The red-packet trigger's decisions that need no screen: the chance roll with its balance steps, the tutorial
+// and free-packet rules, pause and resume only once play has started, and the dismissal's two words.
+
+#include "backend/BlockManager.h"
+#include "bus/Message.h"
+#include "bus/MsgType.h"
+#include "config/GameData.h"
+#include "config/NumberConfig.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "redpacket/SpriteManager.h"
+#include "support/GameState.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Trigger : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Paths::SetOverride(dir.Path());
+        testsupport::ResetGameState();
+        engine = std::make_unique<engine::Engine>();
+        engine->SetRenderingEnabled(false);
+        plays = UI::Message::AddListener(UI::MsgType::GAME_PLAY_STATE, {this, &Trigger::OnPlayState});
+        GameData::SetHasFinishTutorial(true);
+        GameData::SetHasFreeRedPack(false);
+    }
+    void TearDown() override {
+        plays.Release();
+        engine.reset();
+        testsupport::ResetGameState();
+        engine::Paths::SetOverride({});
+    }
+    void OnPlayState(const std::any& payload) {
+        if (const auto* sub = std::any_cast<UI::MsgSubType>(&payload)) states.push_back(*sub);
+    }
+    // Steps at 10, 50, 100 and 200 yuan; only the second step ever passes.
+    static void StepsWhereOnlyStep2Passes() {
+        corvan::NumberConfig::Init(R"({"veskoConfig":{"defaultRate":0,"ControlStep1Lv":10,"ControlStep1Value":0,
+            "ControlStep2Lv":50,"ControlStep2Value":1,"ControlStep3Lv":100,"ControlStep3Value":0,
+            "ControlStep4Lv":200,"ControlStep4Value":0}})");
+    }
+    static SpriteManager& Sprite() { return *SpriteManager::GetSingleton(); }
+
+    testsupport::TempDir dir;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Engine> engine;
+    UI::Subscription plays;
+    std::vector<UI::MsgSubType> states;
+};
+
+TEST_F(Trigger, TheBalanceStepsAreStrictlyGreaterAndTestedFromTheTop) {
+    StepsWhereOnlyStep2Passes();
+    struct Case {
+        int totalCash;
+        bool passes;
+    } cases[] = {{5000, false}, {5001, true}, {10000, true}, {10001, false}, {1000, false}, {20001, false}};
+    for (const Case& c : cases) {
+        BlockManager::inst().UserData().totalCash = c.totalCash;
+        EXPECT_EQ(Sprite().CheckChance(true), c.passes) << "balance " << c.totalCash;
+    }
+    EXPECT_TRUE(log.Contains("Red Chance = ")) << "each roll is logged with its rate";
+}
+
+TEST_F(Trigger, TutorialFirstThenButtonTapsAndFreePacketsAlwaysPass) {
+    corvan::NumberConfig::Init(R"({"veskoConfig":{"defaultRate":0}})");
+    GameData::SetHasFinishTutorial(false);
+    EXPECT_FALSE(Sprite().CheckChance(false)) << "a button tap before the tutorial ends";
+    EXPECT_FALSE(Sprite().CheckChance(true));
+    GameData::SetHasFinishTutorial(true);
+    EXPECT_TRUE(Sprite().CheckChance(false)) << "button taps are never rolled";
+    EXPECT_FALSE(Sprite().CheckChance(true)) << "rate 0 never passes";
+    GameData::SetHasFreeRedPack(true);
+    EXPECT_TRUE(Sprite().CheckChance(true)) << "a free packet passes the roll";
+}
+
+TEST_F(Trigger, PauseAndResumeOnlyOncePlayHasStarted) {
+    Sprite().PauseGame();
+    Sprite().ResumeGame();
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(log.Contains("Game not started when trying to invke pause!"));
+    EXPECT_TRUE(log.Contains("Game not started when trying to invke resume!"));
+    Sprite().OnStageStart();
+    Sprite().PauseGame();
+    Sprite().ResumeGame();
+    EXPECT_EQ(states, (std::vector<UI::MsgSubType>{UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME}));
+}
+
+TEST_F(Trigger, TheDismissalsTwoWordsDecideTheAnimation) {
+    struct Case {
+        const char* param;
+        bool before;
+        bool after;
+    } cases[] = {{"true|false", false, true}, {"true|true", true, false}, {"false|false", true, true},
+                 {"false|true", false, false}};
+    for (const Case& c : cases) {
+        Sprite().SetRedPacketButtonAnimate(c.before);
+        Sprite().OnRedPacketDismiss(c.param, false);
+        EXPECT_EQ(Sprite().ButtonAnimating(), c.after) << c.param;
+    }
+    EXPECT_TRUE(log.Contains("Android onRedPacketDismiss! canOpen = true, open = false"));
+}
+
+TEST_F(Trigger, NothingOpensWhileRedPacketsDoNotWork) {
+    BlockManager::inst().Init(false);
+    GameData::SetHasFreeRedPack(true);
+    EXPECT_FALSE(Sprite().IsRedPacketWorking());
+    EXPECT_FALSE(Sprite().TryShowRedPacket(true, false, "ClickRedBtn"));
+    UI::Message::Send(UI::MsgType::ON_TRIGGER_RED);
+    EXPECT_TRUE(states.empty()) << "nothing paused";
+}
+
+}  // namespace
