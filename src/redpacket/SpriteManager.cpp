@@ -15,6 +15,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/Text.h"
 #include "redpacket/RedContexts.h"
+#include "redpacket/RedPackageButton.h"
 #include "ui/ContextManager.h"
 #include "util/GameUtil.h"
 
@@ -208,8 +209,12 @@ void SpriteManager::OnRedPacketDestroyUi() {
 void SpriteManager::SetRedPacketButtonAnimate(bool animate) {
     engine::Log::Info(GameUtil::Format("Android KKKKKKKKKKKKKKKKKK SetRedPacketButtonAnimate! {0}", Bool(animate)));
     buttonAnimating_ = animate;
-    if (engine::Node* button = redPacketButton.Get())
-        if (auto* animator = button->GetComponentInChildren<engine::Animator>(true)) animator->SetBool("isPlay", animate);
+    engine::Node* button = redPacketButton.Get();
+    if (!button) return;
+    if (auto* red = button->GetComponent<RedPackageButton>())
+        red->SetAnim(animate);
+    else if (auto* animator = button->GetComponentInChildren<engine::Animator>(true))
+        animator->SetBool("isPlay", animate);
 }
 
 void SpriteManager::SetRedPacketButtonActive(bool active) {
@@ -219,8 +224,12 @@ void SpriteManager::SetRedPacketButtonActive(bool active) {
 
 void SpriteManager::SetRedPacketButtonText(const std::string& text) {
     engine::Log::Info(GameUtil::Format("Android KKKKKKKKKKKKKKKKKK SetRedPacketButtonText! {0}", text));
-    if (engine::Node* button = redPacketButton.Get())
-        if (auto* label = button->GetComponentInChildren<engine::Text>(true)) label->SetText(text);
+    engine::Node* button = redPacketButton.Get();
+    if (!button) return;
+    if (auto* red = button->GetComponent<RedPackageButton>())
+        red->SetText(text);
+    else if (auto* label = button->GetComponentInChildren<engine::Text>(true))
+        label->SetText(text);
 }
 
 void SpriteManager::SendRedGetEvent(const std::string& source) { RedPacketEvents::SendRedGetEvent(source); }

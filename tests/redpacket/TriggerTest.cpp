@@ -1,5 +1,6 @@
 // The red-packet trigger's decisions that need no screen: the chance roll with its balance steps, the tutorial
-// and free-packet rules, pause and resume only once play has started, and the dismissal's two words.
+// and free-packet rules, pause and resume only once play has started, the dismissal's two words; and the
+// red-packet button it drives.
 
 #include "backend/BlockManager.h"
 #include "bus/Message.h"
@@ -9,7 +10,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "redpacket/RedPackageButton.h"
 #include "redpacket/SpriteManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "support/GameState.h"
 #include "support/TestFiles.h"
 
@@ -17,6 +21,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +120,60 @@ TEST_F(Trigger, NothingOpensWhileRedPacketsDoNotWork) {
     EXPECT_FALSE(Sprite().TryShowRedPacket(true, false, "ClickRedBtn"));
     UI::Message::Send(UI::MsgType::ON_TRIGGER_RED);
     EXPECT_TRUE(states.empty()) << "nothing paused";
+}
+
+}  // namespace
+
+namespace {
+
+// The button as a screen holds it: a waiting packet, the balance text and its picture, a button to tap.
+class Button : public Trigger {
+protected:
+    void SetUp() override {
+        Trigger::SetUp();
+        root = engine->CreateNode("btnRedPackage");
+        red = root->AddComponent<RedPackageButton>();
+        red->btn = engine::Handle<engine::Button>(root->AddComponent<engine::Button>());
+        red->txt = engine::Handle<engine::Text>(engine->CreateNode("txt", root)->AddComponent<engine::Text>());
+        red->img1 = engine::Handle<engine::Node>(engine->CreateNode("img1", root));
+        red->img2 = engine::Handle<engine::Node>(engine->CreateNode("img2", root));
+        engine->Step(1.0f / 60.0f);
+    }
+    bool Shown(const char* part) const {
+        if (std::string(part) == "txt") return red->txt.Get()->GetNode().ActiveSelf();
+        return (std::string(part) == "img1" ? red->img1 : red->img2).Get()->ActiveSelf();
+    }
+
+    engine::Node* root = nullptr;
+    RedPackageButton* red = nullptr;
+};
+
+TEST_F(Button, TheTriggerDrivesTheButtonAndATapAsksTheTrigger) {
+    EXPECT_TRUE(log.Contains("Android OnRedPacketCreateUi"));
+    Sprite().OnRedPacketResumeUi(root);
+    EXPECT_FALSE(root->ActiveSelf()) << "hidden while red packets do not work";
+
+    Sprite().SetRedPacketButtonAnimate(true);
+    EXPECT_TRUE(red->isCanOpen);
+    EXPECT_TRUE(Shown("img1"));
+    EXPECT_FALSE(Shown("txt"));
+    EXPECT_FALSE(Shown("img2"));
+    Sprite().SetRedPacketButtonAnimate(false);
+    EXPECT_FALSE(red->isCanOpen);
+    EXPECT_FALSE(Shown("img1"));
+    EXPECT_TRUE(Shown("txt"));
+    EXPECT_TRUE(Shown("img2"));
+
+    Sprite().OnRedPacketRefreshAmount("10.88元");
+    EXPECT_EQ(red->txt.Get()->GetText(), "10.88元");
+
+    red->btn.Get()->onClick.Invoke();
+    EXPECT_TRUE(log.Contains("Android OnRedPacketClick called."));
+    EXPECT_TRUE(log.Contains("Android OnRedPacketClick RES = False"));
+
+    engine->Destroy(root);
+    engine->Step(1.0f / 60.0f);
+    EXPECT_EQ(Sprite().redPacketButton.Get(), nullptr) << "the trigger forgets a destroyed button";
 }
 
 }  // namespace
