@@ -5,15 +5,18 @@
 
 #include "backend/BaseConfig.h"
 #include "backend/BlockManager.h"
+#include "backend/NumberHelper.h"
 #include "backend/UserSetting.h"
 #include "backend/VeskoTools.h"
 #include "backend/VeskoUserData.h"
 #include "backend/protocol/ReplyRecords.h"
+#include "config/NumberConfig.h"
 #include "config/SystemPrefs.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 
 namespace backendtest {
 namespace {
@@ -36,6 +39,10 @@ protected:
     static std::size_t Count(const std::string& name) {
         const std::vector<std::string> names = EventNames();
         return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+    }
+    static engine::Routine RunDownload(bool* ended) {
+        co_await ThirdInnerSdk::NumberHelper::RequestRemoteConfig([] {});
+        *ended = true;
     }
     static nlohmann::json Stored() {
         return nlohmann::json::parse(SystemPrefs::Instance().GetString(VeskoUserData::kStoreKey, "null"));
@@ -198,6 +205,44 @@ TEST_F(Account, AWithdrawalKeepsTheAccountOnlyInTheRecord) {
     for (const char* secret : {"pay@example.org", "13800000000", "Li Lei"})
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " reached the log or analytics";
     EXPECT_EQ(Count("RED_REDRAW_SEND"), 1u);
+}
+
+}  // namespace
+}  // namespace backendtest
+
+namespace backendtest {
+namespace {
+
+// The served configuration switches the account: blockAB set, nothing is sent; empty, the login goes through.
+TEST_F(Account, TheServedBlockABDecidesWhetherTheLoginIsSent) {
+    struct Case {
+        const char* document;
+        bool enabled;
+    } cases[] = {{R"({"isInited":true,"blockAB":"B"})", false}, {R"({"isInited":true,"blockAB":""})", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        BlockManager::ResetForTests();
+        broadcasts.clear();
+        testsupport::TempDir served;
+        const std::filesystem::path file = served.Path() / "android_config.json";
+        std::ofstream(file) << c.document;
+        reference = std::make_unique<testsupport::RunningServer>(
+            [&](refserver::ServerConfig& config) { config.remoteConfigFile = file; });
+        UseBackend(reference->Root());
+        ThirdInnerSdk::NumberHelper::SetTriggerInit([] { BlockManager::inst().Login(); });
+        bool ended = false;
+        engine->StartRoutine(RunDownload(&ended));
+        ASSERT_TRUE(StepUntil([&] { return ended; }));
+        StepUntil([&] { return !broadcasts.empty(); }, c.enabled ? 15 : 1);
+        StepFrames(10);
+        ThirdInnerSdk::NumberHelper::SetTriggerInit(nullptr);
+
+        EXPECT_EQ(Manager().isEnable, c.enabled);
+        EXPECT_EQ(Manager().isLogin, c.enabled);
+        EXPECT_EQ(broadcasts.size(), c.enabled ? 1u : 0u) << "a switched-off account sends nothing";
+        reference.reset();
+    }
+    corvan::NumberConfig::SetInstance(nullptr);
 }
 
 }  // namespace
