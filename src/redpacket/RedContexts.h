@@ -16,6 +16,12 @@ public:
     RedPackageContext1() : RedBaseContext(UI::UIType::RedPackageView1) {}
 };
 
+// The amount of the opened packet, to keep.
+class RedPackageContext2 : public RedBaseContext {
+public:
+    RedPackageContext2() : RedBaseContext(UI::UIType::RedPackageView2) {}
+};
+
 // The balance, from a button tap that may not open a packet.
 class RedPackageContext3 : public RedBaseContext {
 public:

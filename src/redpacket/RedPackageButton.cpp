@@ -1,6 +1,8 @@
 #include "redpacket/RedPackageButton.h"
 
+#include "redpacket/RedPackageViews.h"
 #include "redpacket/SpriteManager.h"
+#include "ui/UIComponents.h"
 
 #include "engine/template/ComponentRegistry.h"
 
@@ -40,6 +42,29 @@ void RegisterRedPacketComponents() {
             .Field("img1", &RedPackageButton::img1)
             .Field("img2", &RedPackageButton::img2)
             .Field("isCanOpen", &RedPackageButton::isCanOpen);
+        UI::RegisterUIComponents();  // the views' bases first
+        engine::RegisterComponent<RedPackageView1>("RedPackageView1")
+            .Base<UI::AnimateView>()
+            .Field("openRedPackageBtn", &RedPackageView1::openRedPackageBtn)
+            .Field("closeBtn", &RedPackageView1::closeBtn)
+            .Field("root", &RedPackageView1::root);
+        engine::RegisterComponent<RedPackageView2>("RedPackageView2")
+            .Base<UI::BaseView>()
+            .Field("okBtn", &RedPackageView2::okBtn)
+            .Field("closeBtn", &RedPackageView2::closeBtn)
+            .Field("txt", &RedPackageView2::txt)
+            .Field("hintTxt", &RedPackageView2::hintTxt);
+        engine::RegisterComponent<RedPackageView3>("RedPackageView3")
+            .Base<UI::BaseView>()
+            .Field("continueBtn", &RedPackageView3::continueBtn)
+            .Field("closeBtn", &RedPackageView3::closeBtn)
+            .Field("withdrawBtn", &RedPackageView3::withdrawBtn)
+            .Field("historyBtn", &RedPackageView3::historyBtn)
+            .Field("alreadtTxt", &RedPackageView3::alreadtTxt)
+            .Field("balanceTxt", &RedPackageView3::balanceTxt)
+            .Field("drawingHint", &RedPackageView3::drawingHint)
+            .Field("withdrawImg", &RedPackageView3::withdrawImg)
+            .Field("noColor", &RedPackageView3::noColor);
         return true;
     }();
     (void)registered;

@@ -34,5 +34,5 @@ private:
     engine::Event<>::Id clickId_ = 0;
 };
 
-// Registers RedPackageButton for templates (idempotent).
+// Registers RedPackageButton and the red-packet views for templates (idempotent).
 void RegisterRedPacketComponents();

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "redpacket/RedContexts.h"
 #include "redpacket/RedPackageButton.h"
+#include "lang/PlayerTips.h"
 #include "ui/ContextManager.h"
 #include "util/GameUtil.h"
 
@@ -27,6 +28,10 @@ constexpr const char* kLoginPendingTip = "账号初始化中，请稍后";
 constexpr float kTipSeconds = 2.0f;
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
+
+bool Installed(const UI::UIType& type) {
+    return !engine::Resources::Locate<engine::Template>(type.Path).empty();
+}
 
 bool ConfigLoaded() {
     const std::shared_ptr<corvan::NumberConfig> config = corvan::NumberConfig::Instance();
@@ -47,7 +52,7 @@ void SpriteManager::Init() {
 bool SpriteManager::IsRedPacketWorking() const {
     if (!BlockManager::inst().isWorking()) return false;
     // Until the offer's screen is installed an offer could open nothing and leave play paused.
-    return !engine::Resources::Locate<engine::Template>(UI::UIType::RedPackageView1.Path).empty();
+    return Installed(UI::UIType::RedPackageView1);
 }
 
 void SpriteManager::onTriggerRed(const std::any&) {
@@ -67,7 +72,7 @@ bool SpriteManager::TryShowRedPacket(bool canOpen, bool isNew, const std::string
     if (!IsRedPacketWorking()) return false;
     BlockManager& account = BlockManager::inst();
     if (!account.isLogin) {
-        if (!isNew) UI::ContextManager::PushTip(kLoginPendingTip, kTipSeconds);
+        if (!isNew) PlayerTips::Push(kLoginPendingTip, kTipSeconds);
         return false;
     }
     if (canOpen) {
@@ -77,7 +82,9 @@ bool SpriteManager::TryShowRedPacket(bool canOpen, bool isNew, const std::string
         }
         if (!AdTool::inst().IsRewardAvaiable(!GameData::HasFreeRedPack())) AdTool::inst().RequestDefault(source);
         if (isNew && account.UserData().hasUnopenReward) {
-            UI::ContextManager::PushContext(std::make_shared<RedPackageFlyContext>(), false);
+            // Until the fly-in is installed the packet simply keeps waiting on the button.
+            if (Installed(UI::UIType::RedPackageFlyView))
+                UI::ContextManager::PushContext(std::make_shared<RedPackageFlyContext>(), false);
             SendRedGetEvent(source);
             engine::Log::Warning("Can't call tryShowRedPacket!");
             return false;

@@ -10,6 +10,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/resources/Resources.h"
+#include "lang/PlayerTips.h"
+#include "ui/ContextManager.h"
+#include "redpacket/RedContexts.h"
 #include "redpacket/RedPackageButton.h"
 #include "redpacket/SpriteManager.h"
 #include "engine/ui/Button.h"
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +179,64 @@ TEST_F(Button, TheTriggerDrivesTheButtonAndATapAsksTheTrigger) {
     engine->Destroy(root);
     engine->Step(1.0f / 60.0f);
     EXPECT_EQ(Sprite().redPacketButton.Get(), nullptr) << "the trigger forgets a destroyed button";
+}
+
+}  // namespace
+
+namespace {
+
+// Red packets working: the backend client on and the offer's template in the resource folder (an empty stand-in:
+// these cases never open it).
+class Working : public Trigger {
+protected:
+    void SetUp() override {
+        Trigger::SetUp();
+        previousRoot = engine::Resources::Root();
+        std::filesystem::create_directories(resources.Path() / "View/RedPackage");
+        testsupport::WriteFileText(resources.Path() / "View/RedPackage/RedPackageView1.json", "{}");
+        engine::Resources::SetRoot(resources.Path());
+        BlockManager::inst().Init(true);
+        GameData::SetHasFreeRedPack(true);
+        PlayerTips::InstallShower([this](const std::string& text, float) { tips.push_back(text); });
+    }
+    void TearDown() override {
+        PlayerTips::InstallShower({});
+        engine::Resources::SetRoot(previousRoot);
+        engine::Resources::ClearCache();
+        Trigger::TearDown();
+    }
+    testsupport::TempDir resources;
+    std::filesystem::path previousRoot;
+    std::vector<std::string> tips;
+};
+
+TEST_F(Working, BeforeTheLoginATapSaysSoAndAMergeIsDropped) {
+    ASSERT_TRUE(Sprite().IsRedPacketWorking());
+    EXPECT_FALSE(Sprite().TryShowRedPacket(true, true, "ClickSpot"));
+    EXPECT_TRUE(tips.empty()) << "a merge is dropped silently";
+    EXPECT_FALSE(Sprite().TryShowRedPacket(true, false, "ClickRedBtn"));
+    EXPECT_EQ(tips, std::vector<std::string>{"账号初始化中，请稍后"});
+    EXPECT_TRUE(states.empty());
+}
+
+TEST_F(Working, AMergeWhileAPacketWaitsOnlyKeepsItWaitingWithoutPausing) {
+    BlockManager::inst().isLogin = true;
+    BlockManager::inst().UserData().hasUnopenReward = true;
+    Sprite().OnStageStart();
+    EXPECT_FALSE(Sprite().TryShowRedPacket(true, true, "ClickSpot"));
+    EXPECT_TRUE(states.empty()) << "play goes on";
+    EXPECT_EQ(UI::ContextManager::Instance().GetCount(), 0) << "no offer dialog";
+    EXPECT_TRUE(log.Contains("Can't call tryShowRedPacket!"));
+}
+
+TEST_F(Working, AMergeWhileARedPacketDialogIsOnTopOpensNothing) {
+    BlockManager::inst().isLogin = true;
+    UI::ContextManager::PushContext(std::make_shared<RedPackageContext3>(), true);
+    ASSERT_EQ(UI::ContextManager::Instance().GetCount(), 1);
+    log.Clear();
+    UI::Message::Send(UI::MsgType::ON_TRIGGER_RED);
+    EXPECT_FALSE(log.Contains("Android OnClickItem!"));
+    EXPECT_EQ(UI::ContextManager::Instance().GetCount(), 1);
 }
 
 }  // namespace
