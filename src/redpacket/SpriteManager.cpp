@@ -4,6 +4,7 @@
 #include "backend/BlockManager.h"
 #include "backend/NumberHelper.h"
 #include "backend/RedPacketEvents.h"
+#include "backend/protocol/ReplyRecords.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
 #include "config/GameData.h"
@@ -172,9 +173,11 @@ void SpriteManager::OnRedPacketResumeUi(engine::Node* button) {
                                           {this, &SpriteManager::OnStartUser});
 }
 
-void SpriteManager::OnStartUser(const std::any&) {
-    // Released first: the refresh below may listen again while the login is still missing.
+void SpriteManager::OnStartUser(const std::any& payload) {
     startUser_.Release();
+    // A failed start only stops the listening: refreshing would start the login again, and a server that is
+    // down would be asked again and again. The next screen or resume tries once more.
+    if (!std::any_cast<ThirdInnerSdk::UserAccountSettings>(&payload)) return;
     if (!IsRedPacketWorking()) return;
     SetRedPacketButtonActive(true);
     OnRedPacketResumeUi(redPacketButton.Get());

@@ -240,3 +240,17 @@ TEST_F(Working, AMergeWhileARedPacketDialogIsOnTopOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Working, AFailedLoginStopsTheListeningInsteadOfAskingAgain) {
+    corvan::NumberConfig::Init(R"({"isInited":true})");  // loaded: the login is asked for directly
+    Sprite().OnRedPacketResumeUi(nullptr);
+    const int inits = Sprite().InitCount();
+    ASSERT_EQ(UI::Message::ListenerCount(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT), 2u) << "account and trigger";
+    UI::Message::Send(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT, nullptr);
+    EXPECT_EQ(Sprite().InitCount(), inits) << "no second login at once";
+    EXPECT_EQ(UI::Message::ListenerCount(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT), 1u);
+}
+
+}  // namespace
