@@ -54,6 +54,15 @@ void RegisterRedPacketComponents() {
             .Field("closeBtn", &RedPackageView2::closeBtn)
             .Field("txt", &RedPackageView2::txt)
             .Field("hintTxt", &RedPackageView2::hintTxt);
+        engine::RegisterComponent<RedPackageView4>("RedPackageView4")
+            .Base<UI::BaseView>()
+            .Field("continueBtn", &RedPackageView4::continueBtn)
+            .Field("closeBtn", &RedPackageView4::closeBtn)
+            .Field("alreadtTxt", &RedPackageView4::alreadtTxt)
+            .Field("balanceTxt", &RedPackageView4::balanceTxt)
+            .Field("hintTxt", &RedPackageView4::hintTxt)
+            .Field("hintTxt2", &RedPackageView4::hintTxt2)
+            .Field("supportContact", &RedPackageView4::supportContact);
         engine::RegisterComponent<RedPackageView3>("RedPackageView3")
             .Base<UI::BaseView>()
             .Field("continueBtn", &RedPackageView3::continueBtn)

@@ -167,6 +167,31 @@ void RedPackageView2::KeepReward() {
     PushPausing(std::make_shared<RedPackageContext3>());
 }
 
+// ---- The withdrawal under review ------------------------------------------------------------------------------
+
+void RedPackageView4::OnInit() {
+    BaseView::OnInit();
+    BindClick(closeBtn, [](UI::BaseView& view) { view.UIPopSelf(); });
+    BindClick(continueBtn, [](UI::BaseView& view) { view.UIPopSelf(); });
+}
+
+void RedPackageView4::OnEnter(ContextPtr context) {
+    SetActive(true);
+    BaseView::OnEnter(context);
+    const VeskoUserData& data = BlockManager::inst().UserData();
+    if (engine::Text* already = alreadtTxt.Get()) already->GetNode().SetActive(false);
+    SetText(balanceTxt, data.GetTotalCashStr());
+    const std::string amount = VeskoTools::GetMoneyString(data.redrawCash, false);
+    SetText(hintTxt, GameUtil::Format(Text("余额满{0}可提现"), amount));
+    SetText(hintTxt2, GameUtil::Format(Text("你有一笔{0}提现正在审核处理中，若账号有误请联系"), amount) + supportContact);
+}
+
+void RedPackageView4::OnExit(ContextPtr context) {
+    UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_RESUME);
+    BaseView::OnExit(context);
+    SetActive(false);
+}
+
 // ---- The balance -----------------------------------------------------------------------------------------------
 
 void RedPackageView3::OnInit() {

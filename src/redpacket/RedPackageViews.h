@@ -55,6 +55,22 @@ private:
     void OnOkClick();
 };
 
+// The withdrawal under review: the balance, the threshold and whom to contact when the account is wrong.
+class RedPackageView4 : public UI::BaseView {
+public:
+    engine::Handle<engine::Button> continueBtn;
+    engine::Handle<engine::Button> closeBtn;
+    engine::Handle<engine::Text> alreadtTxt;
+    engine::Handle<engine::Text> balanceTxt;
+    engine::Handle<engine::Text> hintTxt;
+    engine::Handle<engine::Text> hintTxt2;
+    std::string supportContact;  // the support address, set in the layout
+
+    void OnInit() override;
+    void OnEnter(ContextPtr context) override;
+    void OnExit(ContextPtr context) override;
+};
+
 class RedPackageView3 : public UI::BaseView {
 public:
     int MAX_MONEY = 100;  // the withdrawal threshold, from the account at every entry

@@ -4,6 +4,7 @@
 
 #include "ui/ViewTestSupport.h"
 
+#include "backend/BaseConfig.h"
 #include "backend/BlockManager.h"
 #include "backend/protocol/ReplyRecords.h"
 #include "bus/Message.h"
@@ -162,6 +163,25 @@ TEST_F(RedPacketScreens, BelowTheThresholdTheWithdrawButtonIsTintedAndSaysHowMuc
     ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn"));
     Frames(30);
     EXPECT_EQ(view->withdrawImg.Get()->GetColor(), view->defaultColor) << "exactly at the threshold";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RedPacketScreens, AtTheThresholdAWithdrawalUnderReviewShowsTheReviewNotice) {
+    Account().totalCash = 100;
+    Account().status = BaseConfig::STATUS_RED_REACH_ING;
+    ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn"));
+    Frames(30);
+    Tap(UIType::RedPackageView3, "Panel/withdrawBtn");
+    Frames(30);
+    EXPECT_FALSE(Shown(UIType::RedPackageView3, "Panel"));
+    ASSERT_TRUE(Shown(UIType::RedPackageView4, "Panel/continueBtn"));
+    EXPECT_FALSE(Shown(UIType::RedPackageView4, "Panel/alreadtTxt"));
+    EXPECT_EQ(TextAt(UIType::RedPackageView4, "Panel/hintTxt"), "余额满1元可提现");
+    EXPECT_EQ(TextAt(UIType::RedPackageView4, "Panel/hintTxt2"),
+              "你有一笔1元提现正在审核处理中，若账号有误请联系support@vantle-puzzle.example");
 }
 
 }  // namespace
