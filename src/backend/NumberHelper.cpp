@@ -55,7 +55,7 @@ std::string Seconds(float seconds) { return GameUtil::Format("{0}", seconds); }
 // The backend client follows the document: on exactly when blockAB is empty. Then the login, when needed.
 void ApplySwitches() {
     const std::shared_ptr<corvan::NumberConfig> config = corvan::NumberConfig::Instance();
-    BlockManager::inst().isEnable = !config || config->blockAB.empty();
+    BlockManager::inst().Init(!config || config->blockAB.empty());
     if (const std::function<void()>& triggerInit = NumberHelper::TriggerInit()) triggerInit();
 }
 

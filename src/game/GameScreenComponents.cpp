@@ -15,6 +15,8 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "redpacket/RedPackageButton.h"
+
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -24,6 +26,7 @@ void RegisterGameScreenComponents() {
     static const bool registered = [] {
         GlobalGameManager::InstallGameFlow();
         UI::RegisterUIComponents();
+        RegisterRedPacketComponents();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")
             .Base<UI::BaseView>()

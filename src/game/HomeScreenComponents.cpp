@@ -9,6 +9,8 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "redpacket/RedPackageButton.h"
+
 #include "engine/core/Node.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
@@ -19,6 +21,7 @@ void RegisterHomeScreenComponents() {
         GlobalGameManager::InstallGameFlow();
         // The bases must be known first: a derived type copies their properties when registered.
         UI::RegisterUIComponents();
+        RegisterRedPacketComponents();
         engine::RegisterComponent<HomeView>("HomeView")
             .Base<UI::BaseView>()
             .Field("startBtn", &HomeView::startBtn)

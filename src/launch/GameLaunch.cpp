@@ -8,6 +8,7 @@
 #include "ads/AdTool.h"
 #include "analytics/AnalyticsTool.h"
 #include "analytics/ThirdSDK.h"
+#include "backend/BlockManager.h"
 #include "backend/NumberHelper.h"
 #include "battle/BattleManager.h"
 #include "config/CorvanConfig.h"
@@ -20,6 +21,7 @@
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
 #include "ui/NativeAdSlot.h"
+#include "ui/NoticeTip.h"
 #include "bus/EventManager.h"
 #include "bus/HUIEventManager.h"
 #include "ui/UIManager.h"
@@ -73,6 +75,7 @@ engine::Routine GameLaunch::Launch(GameLaunch* self) {
     AdTool::inst().RequestDefault("GameLaunch");
     self->SetProgress("获取远程配置", 8);
     ThirdInnerSdk::NumberHelper::SetTriggerInit([] { SpriteManager::GetSingleton()->Init(); });
+    UI::NoticeTip::SetBackendEnabledQuery([] { return BlockManager::inst().isWorking(); });
     co_await ThirdInnerSdk::NumberHelper::RequestRemoteConfig([] {});
 
     // 4. The stores: the system preferences read their file on first use; the language table may have opened

@@ -4,6 +4,7 @@
 #include "backend/UserSetting.h"
 #include "backend/protocol/AesUtil.h"
 #include "backend/protocol/VeskoDefine.h"
+#include "config/SystemPrefs.h"
 #include "engine/core/Paths.h"
 #include "lang/PlayerTips.h"
 
@@ -22,7 +23,9 @@ void BackendClientTest::SetUp() {
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
     DesktopAnalyticsLog::Instance().Clear();
     PlayerTips::SetTipSink([this](const std::string& text, float) { tips.push_back(text); });
-    UserSetting::SetToken("");
+    // The token in memory only; the store follows this test's data folder.
+    UserSetting::token.clear();
+    SystemPrefs::Instance().Reload();
     engine = std::make_unique<engine::Engine>();
     engine->SetRenderingEnabled(false);
     for (OPERATION op : ThirdInnerSdk::kAllOperations) {
@@ -42,7 +45,8 @@ void BackendClientTest::TearDown() {
     VeskoHttp::SetTimeoutSeconds(VeskoHttp::kTimeoutSeconds);
     BlockManager::inst().isEnable = false;
     PlayerTips::SetTipSink(nullptr);
-    UserSetting::SetToken("");
+    UserSetting::token.clear();
+    SystemPrefs::Instance().Reload();
     engine::Paths::SetOverride({});
     engine::Log::SetStderrLevel(engine::LogLevel::Info);
 }

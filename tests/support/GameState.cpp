@@ -57,7 +57,7 @@ void ResetGameState() {
     ThirdInnerSdk::VeskoHttp::SetCaFileOverride("");
     ThirdInnerSdk::VeskoHttp::SetTimeoutSeconds(0);
     ThirdInnerSdk::NumberHelper::SetTriggerInit(nullptr);
-    UserSetting::SetToken("");
+    UserSetting::token.clear();  // memory only: the store was reloaded above
 }
 
 }  // namespace testsupport

@@ -231,6 +231,8 @@ protected:
                         if (beside == &node || !beside->ActiveSelf() || !beside->GetComponent<engine::Image>())
                             continue;
                         const engine::Rect picture = engine::RectLayout::ScreenRect(*beside);
+                        // A picture under the label (its backing tag, a state of the button) is not beside it.
+                        if (picture.xMax() > label.xMin() && picture.xMin() < label.xMax()) continue;
                         if (picture.center().x < label.center().x) leftEnd = std::max(leftEnd, picture.xMax());
                         else rightEnd = std::min(rightEnd, picture.xMin());
                     }
