@@ -7,9 +7,10 @@ jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for preset in asan ci; do
-  echo "== $preset: configure and build"
+  echo "== $preset: configure and build (${SECONDS} s in)"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: tests"
+  echo "== $preset: tests (${SECONDS} s in)"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== done in ${SECONDS} s"
