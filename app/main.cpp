@@ -14,6 +14,7 @@
 #include "game/HomeScreenComponents.h"
 #include "lang/LangProxy.h"
 #include "launch/LaunchComponents.h"
+#include "movemerge/GameController.h"
 #include "config/LocalGlobalSetting.h"
 #include "lang/LocalizedText.h"
 #include "ui/UIComponents.h"
@@ -74,6 +75,7 @@ void RegisterGameComponents() {
     RegisterLaunchComponents();
     RegisterGameScreenComponents();
     RegisterHomeScreenComponents();
+    movemerge::RegisterMoveMergeComponents();
 }
 
 // The game itself: the launch scene, whose launch component loads the configuration, the language table, the

@@ -37,9 +37,11 @@ TEST(FirstRun, TheFirstFrameIsTheLaunchArtInThePlayersLanguage) {
         e2e::ExpectScreenshot(machine.At("frame1.png"));
         const json first = machine.Dump("frame1.json");
         EXPECT_TRUE(e2e::ShowsText(first, "0%")) << e2e::TextsOf(first);
-        for (const json& text : first["texts"])
-            if (std::string(c.lang) == "ENGLISH")
+        for (const json& text : first["texts"]) {
+            if (std::string(c.lang) == "ENGLISH") {
                 EXPECT_EQ(text.get<std::string>().find("加载中"), std::string::npos) << e2e::TextsOf(first);
+            }
+        }
         EXPECT_TRUE(e2e::ShowsText(machine.Dump("later.json"), c.loading)) << e2e::TextsOf(machine.Dump("later.json"));
     }
 }
