@@ -17,6 +17,7 @@
 #include "movemerge/GameController.h"
 #include "config/LocalGlobalSetting.h"
 #include "lang/LocalizedText.h"
+#include "ui/KeyFocus.h"
 #include "ui/UIComponents.h"
 #include "backend/protocol/VeskoDefine.h"
 #include "engine/core/Engine.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
     host.GetEngine().AddRenderHook(DrawCanvas);
     desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);
     RegisterGameComponents();
+    // Keys and a game controller's buttons can play too; nothing shows until one is pressed.
+    UI::KeyFocus::Install(host.GetEngine());
     if (line.demo) {
         OpenDemo(host.GetEngine());
     } else if (line.scene.empty()) {
