@@ -89,6 +89,13 @@ std::vector<KeyFocus::Target> KeyFocus::Targets() const {
 
 void KeyFocus::Update() {
     const engine::Input& input = engine::Input::Of(GetEngine());
+    // A text field being typed into has the keys; Alt+Enter belongs to the window (full screen).
+    const bool typing = engine::EventSystem::Of(GetEngine()).Selected() != nullptr;
+    const bool alt = input.GetKey(SDLK_LALT) || input.GetKey(SDLK_RALT);
+    if (typing || alt) {
+        if (shown_) Revalidate(Targets());
+        return;
+    }
     const bool shift = input.GetKey(SDLK_LSHIFT) || input.GetKey(SDLK_RSHIFT);
     if (input.GetKeyDown(SDLK_UP)) Navigate(Move::Up);
     else if (input.GetKeyDown(SDLK_DOWN)) Navigate(Move::Down);

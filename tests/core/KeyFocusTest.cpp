@@ -53,6 +53,13 @@ TEST_F(KeyFocusTest, TheRingShowsOnlyAfterAKeyAndNeverForTheMouse) {
     table.Step();
     EXPECT_FALSE(focus->RingShown());
     EXPECT_EQ(Rings(), 0) << "a mouse or touch player sees no ring";
+    // Alt+Enter is the window's (full screen), not a tap.
+    engine::EventSystem::Of(table.GetEngine()).InjectKey(SDLK_LALT, false);
+    table.Step();
+    Press(SDLK_RETURN);
+    EXPECT_FALSE(focus->RingShown());
+    engine::EventSystem::Of(table.GetEngine()).InjectKey(SDLK_LALT, true);
+    table.Step(2);
     Press(SDLK_DOWN);
     EXPECT_TRUE(focus->RingShown());
     EXPECT_EQ(focus->Focused(), BrickNode({2, 2})) << "the first key only shows the ring, on the board's middle";
