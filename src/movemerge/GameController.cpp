@@ -168,9 +168,9 @@ void GameController::FillPreview() {
 
 void GameController::OnNumberedBrickClick(NumberedBrick* brick) {
     if (isAnimating || !brick || brick == currentBrick.Get()) return;
+    if (Get(brick->pos) != brick) return;  // a preview or a brick on its way
     if (NumberedBrick* previous = currentBrick.Get()) previous->DoStopBlinking();
     currentBrickCoords = brick->pos;
-    if (Get(currentBrickCoords) != brick) return;  // a preview or a brick on its way
     brick->DoBlinkingAnimation();
     currentBrick = engine::HandleOf(brick);
     PlaySound(clickSfx);
