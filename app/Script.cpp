@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include "core/GameController_Vantle.h"
+#include "movemerge/GameController.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -226,7 +227,8 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
 
 std::string ScriptRunner::TapCell(int x, int y) {
     GameController_Vantle* controller = host_.GetEngine().FindComponent<GameController_Vantle>();
-    if (!controller || controller->field.empty()) return "there is no board";
+    if (!controller) return TapMoveMergeCell(x, y);
+    if (controller->field.empty()) return "there is no board";
     const engine::Vector2Int size = controller->bricksCount;
     if (x < 0 || y < 0 || x >= size.x || y >= size.y)
         return "the board has " + std::to_string(size.x) + " columns and " + std::to_string(size.y) + " rows";
@@ -236,6 +238,23 @@ std::string ScriptRunner::TapCell(int x, int y) {
     const engine::Image* picture = brick->sprite.Get();
     const engine::Node& target = picture ? picture->GetNode() : brick->GetNode();
     if (!engine::EventSystem::Of(host_.GetEngine()).InjectTapOnNode(target)) return "the brick is not shown";
+    host_.Step();
+    return {};
+}
+
+// The move-and-merge board: a brick's picture, or the empty cell under it, is what the player touches.
+std::string ScriptRunner::TapMoveMergeCell(int x, int y) {
+    const movemerge::GameController* controller = host_.GetEngine().FindComponent<movemerge::GameController>();
+    if (!controller || controller->field.empty()) return "there is no board";
+    const engine::Vector2Int size = controller->bricksCount;
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y)
+        return "the board has " + std::to_string(size.x) + " columns and " + std::to_string(size.y) + " rows";
+    const engine::Node* target = controller->EmptyBrick({x, y});
+    if (const NumberedBrick* brick = controller->Get({x, y})) {
+        const engine::Image* picture = brick->sprite.Get();
+        target = picture ? &picture->GetNode() : &brick->GetNode();
+    }
+    if (!target || !engine::EventSystem::Of(host_.GetEngine()).InjectTapOnNode(*target)) return "the cell is not shown";
     host_.Step();
     return {};
 }
@@ -313,7 +332,17 @@ std::string ScriptRunner::TapNode(const std::string& name) {
 
 std::string ScriptRunner::SetBoard(const std::vector<int>& numbers) {
     GameController_Vantle* controller = host_.GetEngine().FindComponent<GameController_Vantle>();
-    if (!controller || controller->field.empty()) return "there is no board";
+    if (!controller) {
+        movemerge::GameController* moveMerge = host_.GetEngine().FindComponent<movemerge::GameController>();
+        if (!moveMerge || moveMerge->field.empty()) return "there is no board";
+        if (numbers.size() != moveMerge->field.size())
+            return "the board has " + std::to_string(moveMerge->field.size()) + " cells, not " +
+                   std::to_string(numbers.size());
+        moveMerge->Arrange(numbers);
+        host_.Step();
+        return {};
+    }
+    if (controller->field.empty()) return "there is no board";
     if (numbers.size() != controller->field.size())
         return "the board has " + std::to_string(controller->field.size()) + " cells, not " +
                std::to_string(numbers.size());

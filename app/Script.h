@@ -3,7 +3,8 @@
 //
 //   wait S            run frames for S game seconds
 //   tap X Y           pointer down and up at a design point (1080 × 1920, origin top-left)
-//   tap-cell X Y      tap the brick in board cell (x, y) of the puzzle: column from the left, row from the bottom
+//   tap-cell X Y      tap the brick in board cell (x, y) of the puzzle: column from the left, row from the bottom;
+//                     on the move-and-merge board an empty cell is tapped too (where the picked brick goes)
 //   tap-node NAME     tap the centre of the one visible node with that name; "Parent/NAME" narrows it to the
 //                     named nodes whose parents carry those names (the "Switch" of the "Music" row)
 //   wait-for NAME S   run frames until a node of that name (or path) is visible, at most S game seconds
@@ -13,7 +14,8 @@
 //   background S      the application goes to the background for S seconds of wall-clock time (no frames run),
 //                     then comes back, as a phone does when the player switches away
 //   board N ...       a test position: the bricks of the board on screen become this layout (one number per cell
-//                     in layout-array order, as the dump writes it; 0 = empty); the score and the tutorial stay
+//                     in layout-array order, as the dump writes it; 0 = empty); the score and the tutorial stay;
+//                     on the move-and-merge board too (its numbers as written)
 //
 // The whole file is parsed before anything runs, so a typo on the last line costs no run.
 
@@ -76,6 +78,7 @@ private:
     // An empty text when the command ran; else what went wrong.
     std::string Execute(const ScriptCommand& command);
     std::string TapCell(int x, int y);
+    std::string TapMoveMergeCell(int x, int y);
     std::string TapNode(const std::string& name);
     std::string WaitFor(const std::string& name, double seconds);
     // The visible nodes named `name` (or matching the path "Parent/name") this frame.

@@ -16,9 +16,11 @@
 #include "game/HomeScreenComponents.h"
 #include "lang/LangProxy.h"
 #include "launch/LaunchComponents.h"
+#include "movemerge/GameController.h"
 #include "config/LocalGlobalSetting.h"
 #include "lang/LocalizedText.h"
 #include "media/MediaComponents.h"
+#include "ui/KeyFocus.h"
 #include "ui/UIComponents.h"
 #include "util/GameDesign.h"
 #include "backend/protocol/VeskoDefine.h"
@@ -99,6 +101,7 @@ void RegisterGameComponents() {
     RegisterLaunchComponents();
     RegisterGameScreenComponents();
     RegisterHomeScreenComponents();
+    movemerge::RegisterMoveMergeComponents();
 }
 
 // The game itself: the launch scene, whose launch component loads the configuration, the language table, the
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
     QuitOnSignals(host.GetEngine());
     desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);
     RegisterGameComponents();
+    // Keys and a game controller's buttons can play too; nothing shows until one is pressed.
+    UI::KeyFocus::Install(host.GetEngine());
     if (line.demo) {
         OpenDemo(host.GetEngine());
     } else if (line.scene.empty()) {

@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -70,6 +71,29 @@ void AnimationTrack::Sample(float time, float* out) const {
     const float t = span > 0.0f ? (time - a->time) / span : 1.0f;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
         out[i] = a->value[i] + (b->value[i] - a->value[i]) * t;
+}
+
+std::vector<const AnimationEvent*> AnimationClip::EventsBetween(float from, float to, bool loop) const {
+    std::vector<const AnimationEvent*> due;
+    if (events.empty() || !(to > from)) return due;
+    if (!loop || length <= 0.0f) {
+        for (const AnimationEvent& event : events) {
+            if (event.time >= from && event.time < to) due.push_back(&event);
+        }
+        return due;
+    }
+    // Loop by loop from the one `from` lies in; a long frame over several loops fires each loop's events.
+    constexpr int kMaxLoops = 64;
+    const float firstLoop = std::floor(from / length);
+    for (int n = 0; n < kMaxLoops; ++n) {
+        const float start = (firstLoop + static_cast<float>(n)) * length;
+        if (start >= to) break;
+        for (const AnimationEvent& event : events) {
+            const float at = start + event.time;
+            if (event.time < length && at >= from && at < to) due.push_back(&event);
+        }
+    }
+    return due;
 }
 
 }  // namespace engine

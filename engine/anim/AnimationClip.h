@@ -48,10 +48,30 @@ struct AnimationTrack {
     void Sample(float time, float* out) const;
 };
 
+// A clip event: when the clip's time passes `time`, the animator calls `function` on every component of its own
+// node that receives animation events (on each loop again for a looping state).
+struct AnimationEvent {
+    float time = 0.0f;  // seconds from the clip's start
+    std::string function;
+};
+
+// What a component implements to be told of its node's clip events.
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    // `function` is the event's name; one that the component does not know is ignored.
+    virtual void OnAnimationEvent(std::string_view function) = 0;
+};
+
 struct AnimationClip {
     std::string name;
     float length = 0.0f;  // seconds
     std::vector<AnimationTrack> tracks;
+    std::vector<AnimationEvent> events;  // sorted by time
+
+    // The events due while the clip's own time goes from `from` to `to` (from ≤ time < to), in the order they come;
+    // a looping clip wraps at its length, so an event comes once per loop.
+    std::vector<const AnimationEvent*> EventsBetween(float from, float to, bool loop) const;
 };
 
 }  // namespace engine

@@ -198,6 +198,7 @@ bool Animator::Advance(float deltaTime) {
     if (!controller_) return false;
     const std::shared_ptr<const AnimatorController> controller = controller_;
     bool moving = false;
+    std::vector<std::string> due;
     for (std::size_t i = 0; i < layers_.size() && controller_ == controller; ++i) {
         const AnimatorLayer& definition = controller_->layers[i];
         if (definition.states.empty()) continue;
@@ -209,13 +210,41 @@ bool Animator::Advance(float deltaTime) {
         for (int n = 0; n < kMaxTransitionsPerFrame && TakeTransition(i); ++n) {
         }
         const AnimatorState& state = definition.states[static_cast<std::size_t>(layer.state)];
+        const int stateBefore = layer.state;
+        const float timeBefore = layer.time;
         layer.time += deltaTime * speed_ * state.speed;
+        CollectEvents(i, timeBefore, layer.time, due);
         for (int n = 0; n < kMaxTransitionsPerFrame && TakeTransition(i); ++n) {
         }
+        // A state entered with time carried over has passed its own first events already.
+        if (layer.state != stateBefore) CollectEvents(i, 0.0f, layer.time, due);
         Apply(i);
         if (Moving(i)) moving = true;
     }
+    if (!due.empty()) SendEvents(due);
     return moving;
+}
+
+void Animator::CollectEvents(std::size_t layer, float from, float to, std::vector<std::string>& into) const {
+    const LayerState& entry = layers_[layer];
+    const AnimatorState& state = controller_->layers[layer].states[static_cast<std::size_t>(entry.state)];
+    const AnimationClip* clip = controller_->ClipOf(state);
+    if (!clip || clip->events.empty()) return;
+    if (to < from) std::swap(from, to);  // a state played backwards passes the same events
+    for (const AnimationEvent* event : clip->EventsBetween(from, to, state.loop)) into.push_back(event->function);
+}
+
+void Animator::SendEvents(const std::vector<std::string>& functions) {
+    // After the frame's poses are applied, so a receiver sees the clip where the event stands; a receiver may
+    // destroy this node or give it another controller, which ends the round.
+    const Handle<Node> node = HandleOf(&GetNode());
+    for (const std::string& function : functions) {
+        for (Component* component : node ? node->Components() : std::vector<Component*>{}) {
+            if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(component); receiver && component->Enabled())
+                receiver->OnAnimationEvent(function);
+            if (!node || node->IsBeingDestroyed()) return;
+        }
+    }
 }
 
 void Animator::Enter(std::size_t layer, int state, float time) {

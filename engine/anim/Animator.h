@@ -12,7 +12,9 @@
 // trigger stays set until a transition uses it or ResetTrigger clears it), then time moves, then exit-time
 // transitions are taken (the time past the exit carries into the next state), then the clips are applied.
 // Only the tracks of the current states are written; properties no current clip names keep their values.
-// Transitions are instant (no blending). In the template registry as "Animator" (engine/anim/README.md).
+// Transitions are instant (no blending). Clip events due in the frame's time step (from ≤ time < to, once per loop
+// of a looping state) are sent after the clips are applied, to the components of this node that are
+// AnimationEventReceivers, in time order. In the template registry as "Animator" (engine/anim/README.md).
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
@@ -113,6 +115,8 @@ private:
     void Apply(std::size_t layer);
     void Bind(Binding& binding, const AnimationTrack& track);
     bool Moving(std::size_t layer) const;
+    void CollectEvents(std::size_t layer, float from, float to, std::vector<std::string>& into) const;
+    void SendEvents(const std::vector<std::string>& functions);
     bool ConditionsHold(const AnimatorTransition& transition) const;
     void UseTriggers(const AnimatorTransition& transition);
     int FindParameter(std::string_view name) const;

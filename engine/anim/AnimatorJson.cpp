@@ -256,7 +256,7 @@ std::shared_ptr<const AnimationClip> ClipFromJson(const nlohmann::json& in, std:
     auto clip = std::make_shared<AnimationClip>();
     clip->name = std::string(fallbackName);
     std::string where = "clip";
-    if (!OnlyMembers(in, {"name", "length", "tracks"}, where, error)) return nullptr;
+    if (!OnlyMembers(in, {"name", "length", "tracks", "events"}, where, error)) return nullptr;
     if (!ReadString(in, "name", clip->name, fallbackName.empty(), where, error)) return nullptr;
     where = "clip '" + clip->name + "'";
     if (in.contains("tracks")) {
@@ -277,6 +277,29 @@ std::shared_ptr<const AnimationClip> ClipFromJson(const nlohmann::json& in, std:
         }
     } else {
         for (const AnimationTrack& track : clip->tracks) clip->length = std::max(clip->length, track.keys.back().time);
+    }
+    if (in.contains("events")) {
+        if (!in["events"].is_array()) {
+            Fail(error, where + ": 'events' must be a list");
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < in["events"].size(); ++i) {
+            const json& item = in["events"][i];
+            const std::string at = where + ": event " + std::to_string(i);
+            AnimationEvent event;
+            if (!item.is_object() || !OnlyMembers(item, {"time", "function"}, at, error)) {
+                if (error.empty()) Fail(error, at + " is an object with 'time' and 'function'");
+                return nullptr;
+            }
+            if (!item.contains("time") || !ReadNumber(item["time"], event.time) || event.time < 0) {
+                Fail(error, at + ": 'time' must be a number from 0");
+                return nullptr;
+            }
+            if (!ReadString(item, "function", event.function, true, at, error)) return nullptr;
+            clip->events.push_back(std::move(event));
+        }
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
     return clip;
 }
@@ -387,7 +410,13 @@ nlohmann::json ClipToJson(const AnimationClip& clip) {
         tracks.push_back(
             {{"path", track.path}, {"property", std::string(PropertyName(track.property))}, {"keys", keys}});
     }
-    return {{"name", clip.name}, {"length", clip.length}, {"tracks", tracks}};
+    json out = {{"name", clip.name}, {"length", clip.length}, {"tracks", tracks}};
+    if (!clip.events.empty()) {
+        json events = json::array();
+        for (const AnimationEvent& event : clip.events) events.push_back({{"time", event.time}, {"function", event.function}});
+        out["events"] = std::move(events);
+    }
+    return out;
 }
 
 nlohmann::json ControllerToJson(const AnimatorController& controller) {

@@ -220,6 +220,24 @@ void Host::Dispatch(const void* sdlEvent) {
             engine.onKey.Invoke(key);
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            // A game controller plays like the keyboard: the d-pad as arrows, A as Enter, B as the back key.
+            KeyEvent key;
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: key.key = SDLK_UP; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key.key = SDLK_DOWN; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key.key = SDLK_LEFT; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key.key = SDLK_RIGHT; break;
+                case SDL_CONTROLLER_BUTTON_A: key.key = SDLK_RETURN; break;
+                case SDL_CONTROLLER_BUTTON_B: key.key = SDLK_ESCAPE; break;
+                default: break;
+            }
+            if (key.key == 0) break;
+            key.down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            engine.onKey.Invoke(key);
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION: {

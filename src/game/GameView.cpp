@@ -63,6 +63,8 @@ void GameView::OnEnter(ContextPtr context) {
         game->StartGame();
     }
     HandRedButton();
+    // The guided first game shows no buttons, the red packet's included, whatever the trigger thinks of it.
+    if (!GameData::HasFinishTutorial()) Show(redBtn.Get(), false);
 }
 
 void GameView::OnExit(ContextPtr context) {

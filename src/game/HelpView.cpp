@@ -1,4 +1,5 @@
 #include "game/HelpView.h"
+#include "game/HelpViewDemo.h"
 
 #include "media/ButtonSwitch.h"
 #include "bus/Message.h"
@@ -7,6 +8,11 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
+
+namespace {
+// The merge demonstration of the pages is part of their template.
+[[maybe_unused]] const bool kDemoRegistered = (RegisterHelpDemoComponents(), true);
+}  // namespace
 
 void HelpView::OnInit() {
     AnimateView::OnInit();

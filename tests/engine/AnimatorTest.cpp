@@ -15,6 +15,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -244,6 +247,60 @@ TEST_F(AnimatorTest, ControllersComeFromTemplatesInlineOrByResourcePath) {
     EXPECT_EQ(copy->Find("Inline")->GetComponent<Animator>()->GetClipLength("Spin"), 1.0f);
 }
 
+// A component that writes down the clip events its node's animator sends, with the frame they came in.
+struct EventLog : engine::Component, engine::AnimationEventReceiver {
+    std::vector<std::pair<std::string, std::uint64_t>> calls;
+    void OnAnimationEvent(std::string_view function) override {
+        calls.emplace_back(std::string(function), GetEngine().FrameCount());
+    }
+};
+
+const char* const kEventController = R"({
+  "clips": [
+    {"name": "Demo", "length": 1.0, "events": [
+      {"time": 0.5, "function": "Middle"}, {"time": 0, "function": "Start"}, {"time": 0.75, "function": "Late"}]},
+    {"name": "Once", "length": 0.25, "events": [{"time": 0.125, "function": "Half"}]}
+  ],
+  "default": "Idle",
+  "states": [{"name": "Idle"}, {"name": "Demo", "loop": true}, {"name": "Once"}]
+})";
+
+TEST_F(AnimatorTest, ClipEventsFireAtTheirTimesOnGameTimeAndOnEveryLoop) {
+    auto* log = view->AddComponent<EventLog>();
+    auto* other = view->AddComponent<EventLog>();
+    animator->SetController(Controller(kEventController));
+    animator->Play("Demo");
+    animator->Update(0.0f);
+    EXPECT_TRUE(log->calls.empty()) << "advancing by zero passes no time";
+    const std::uint64_t first = engine.FrameCount() + 1;
+    Run(2.0);
+    // 1/64 s frames: 0.5 s is frame 32 of a loop, 0.75 s frame 48; each loop starts anew at frame 64.
+    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+        {"Start", first},      {"Middle", first + 32}, {"Late", first + 48},
+        {"Start", first + 64}, {"Middle", first + 96}, {"Late", first + 112},
+    };
+    EXPECT_EQ(log->calls, expected);
+    EXPECT_EQ(other->calls, expected) << "every receiver on the node is told";
+
+    // Game time held: nothing fires; a long frame over the rest of a loop fires what it passes, in order.
+    log->calls.clear();
+    engine.SetTimeScale(0.0f);
+    Run(1.0);
+    EXPECT_TRUE(log->calls.empty());
+    engine.SetTimeScale(1.0f);
+    engine.Step(0.6f);  // from 0 into the next loop: 0 .. 0.6
+    ASSERT_EQ(log->calls.size(), 2u);
+    EXPECT_EQ(log->calls[0].first, "Start");
+    EXPECT_EQ(log->calls[1].first, "Middle");
+
+    // A state that does not loop sends its events once.
+    log->calls.clear();
+    animator->Play("Once");
+    Run(1.0);
+    ASSERT_EQ(log->calls.size(), 1u);
+    EXPECT_EQ(log->calls[0].first, "Half");
+}
+
 TEST(AnimatorJsonTest, BadDataIsRefusedWithTheReason) {
     struct Case {
         const char* json;
@@ -259,6 +316,11 @@ TEST(AnimatorJsonTest, BadDataIsRefusedWithTheReason) {
         {R"({"clips": ["Anim/Nowhere"], "states": []})", "no animation clip at 'Anim/Nowhere'"},
         {R"({"layers": [{"name": "Base Layer", "states": [{"name": "A"}, {"name": "A"}]}]})", "a second state"},
         {R"({"parameters": [{"name": "p", "type": "Float"}], "states": []})", "Trigger or Bool"},
+        {R"({"clips": [{"name": "C", "events": [{"time": -1, "function": "F"}]}], "states": []})",
+         "'time' must be a number from 0"},
+        {R"({"clips": [{"name": "C", "events": [{"time": 0}]}], "states": []})", "'function' is missing"},
+        {R"({"clips": [{"name": "C", "events": [{"time": 0, "function": "F", "args": 1}]}], "states": []})",
+         "unknown member 'args'"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -275,6 +337,11 @@ TEST(AnimatorJsonTest, ControllerSurvivesARoundTrip) {
     EXPECT_EQ(engine::ControllerToJson(*again), engine::ControllerToJson(*controller));
     EXPECT_EQ(again->layers[0].transitions[1].exitTime, 1.0f);
     EXPECT_EQ(again->FindClip("Blink")->tracks[0].keys[1].value[3], 0.5f);
+    auto events = Controller(kEventController);
+    auto eventsAgain = engine::ControllerFromJson(engine::ControllerToJson(*events), "", error);
+    ASSERT_TRUE(eventsAgain) << error;
+    ASSERT_EQ(eventsAgain->FindClip("Demo")->events.size(), 3u);
+    EXPECT_EQ(eventsAgain->FindClip("Demo")->events[0].function, "Start") << "kept in time order";
 }
 
 }  // namespace

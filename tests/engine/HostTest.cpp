@@ -8,9 +8,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,37 @@ TEST_F(HostTest, SdlEventsArriveAsEngineEventsInTheInputPhase) {
     EXPECT_TRUE(engine.IsQuitting());
     EXPECT_EQ(host.Run(), 0) << "a quitting engine ends the loop at once";
     EXPECT_EQ(engine.FrameCount(), 2u);
+}
+
+TEST_F(HostTest, AGameControllerPlaysLikeTheKeyboard) {
+    engine::Host host(Headless());
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    std::vector<std::pair<std::int32_t, bool>> keys;
+    host.GetEngine().onKey.Subscribe([&](const engine::KeyEvent& event) { keys.emplace_back(event.key, event.down); });
+    const std::pair<std::uint8_t, std::int32_t> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+        {SDL_CONTROLLER_BUTTON_A, SDLK_RETURN},         {SDL_CONTROLLER_BUTTON_B, SDLK_ESCAPE},
+    };
+    for (const auto& [button, key] : buttons) {
+        keys.clear();
+        for (const std::uint32_t type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.cbutton.button = button;
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        }
+        host.Step();
+        EXPECT_EQ(keys, (std::vector<std::pair<std::int32_t, bool>>{{key, true}, {key, false}})) << int(button);
+    }
+    // Buttons without a key of their own are not passed on as keys.
+    keys.clear();
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    event.cbutton.button = SDL_CONTROLLER_BUTTON_X;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    host.Step();
+    EXPECT_TRUE(keys.empty());
 }
 
 TEST_F(HostTest, RunQuitsAfterTheGivenTime) {
