@@ -291,6 +291,9 @@ void DrawOneFrame(engine::RendererChoice choice, Frame& out) {
 // Where a GL renderer can be made (the offscreen driver's, a software GL here), it draws what the software
 // renderer draws, within what smoothing at the edges changes; the automatic choice avoids a software GL.
 TEST_F(HostTest, TheAcceleratedAndTheSoftwareRendererDrawTheSameFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "Mesa's GL driver leaks what it allocates, in a library it unloads (the leak checker fails the run)";
+#endif
     const char* previous = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = previous ? previous : "";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -322,9 +325,10 @@ TEST_F(HostTest, TheAcceleratedAndTheSoftwareRendererDrawTheSameFrame) {
                     break;
                 }
     }
+    const int total = a->w * a->h;
     SDL_FreeSurface(a);
     SDL_FreeSurface(b);
-    EXPECT_LT(far, a->w * a->h / 100) << far << " pixels differ by more than 8 in a channel";
+    EXPECT_LT(far, total / 100) << far << " pixels differ by more than 8 in a channel";
 }
 
 }  // namespace
