@@ -153,6 +153,15 @@ const std::vector<Option>& Options() {
              line.host.realPace = value == "real";
              return std::string();
          }},
+        {"--renderer", "auto|software|accelerated",
+         "the window's renderer: the accelerated one on a real GPU only (auto, the default), or forced",
+         [](CommandLine& line, std::string_view value) {
+             if (value == "auto") line.host.renderer = engine::RendererChoice::Auto;
+             else if (value == "software") line.host.renderer = engine::RendererChoice::Software;
+             else if (value == "accelerated") line.host.renderer = engine::RendererChoice::Accelerated;
+             else return std::string("auto, software or accelerated");
+             return std::string();
+         }},
         {"--autoplay", "", "let the puzzle play itself this run",
          [](CommandLine& line, std::string_view) {
              line.autoplay = true;

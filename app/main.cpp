@@ -32,7 +32,9 @@
 #include "engine/demo/EngineDemo.h"
 #include "engine/render/Screenshot.h"
 #include "engine/resources/Resources.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
 
@@ -85,7 +87,9 @@ void DrawCanvas(SDL_Renderer* renderer) {
     static bool failed = false;
     if (failed) return;
     const SDL_Rect page{0, 0, kGameDesignSize.x, kGameDesignSize.y};
-    if (SDL_SetRenderDrawColor(renderer, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a) != 0 ||
+    // The page is opaque: a plain fill, not a blend over the cleared frame.
+    if (SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE) != 0 ||
+        SDL_SetRenderDrawColor(renderer, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a) != 0 ||
         SDL_RenderFillRect(renderer, &page) != 0) {
         engine::Log::Error(std::string("cannot draw the page: ") + SDL_GetError());
         failed = true;
@@ -188,7 +192,7 @@ int main(int argc, char** argv) {
     }
     const char* adSettings = std::getenv(AdSettings::kSettingsEnv);
     ConfigureAds(line, adSettings ? adSettings : "", host.Seed());
-    host.GetEngine().AddRenderHook(DrawCanvas);
+    engine::UiSystem::Of(host.GetEngine()).Renderer().SetBackdrop(DrawCanvas);
     QuitOnSignals(host.GetEngine());
     desktop::SetUpWindow(host, engine::Resources::Root() / kWindowIcon);
     RegisterGameComponents();

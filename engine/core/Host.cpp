@@ -7,8 +7,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <random>
 #include <thread>
 #include <vector>
@@ -25,6 +27,27 @@ std::uint64_t FreshSeed() {
     std::random_device device;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return ((std::uint64_t{device()} << 32) | device()) ^ now;
+}
+
+// The name of the GL implementation behind an OpenGL renderer (its context is current once it is made), or "".
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A GL that draws on the processor: slower than SDL's software renderer, not a GPU.
+bool IsSoftwareGl(const std::string& glName) {
+    std::string lower = glName;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 std::string SdlError() {
@@ -109,11 +132,19 @@ bool Host::Open() {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) {
-            Log::Warning("no accelerated renderer (" + SdlError() + "); drawing in software");
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (options_.renderer != RendererChoice::Software) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!renderer_) Log::Warning("no accelerated renderer (" + SdlError() + "); drawing in software");
         }
+        if (renderer_ && options_.renderer == RendererChoice::Auto) {
+            const std::string gl = GlRendererName(renderer_);
+            if (IsSoftwareGl(gl)) {
+                Log::Info("the accelerated renderer is a software GL (" + gl + "); drawing with SDL's software renderer");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
+        }
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             error_ = "cannot make a renderer for the window (" + SdlError() + ")";
             return false;

@@ -29,6 +29,8 @@ struct SDL_Renderer;
 
 namespace engine {
 
+enum class RendererChoice { Auto, Software, Accelerated };
+
 struct HostOptions {
     bool headless = false;
     float fixedDelta = 1.0f / 60.0f;        // seconds per frame of Step(), RunFrames(), RunFor() and headless Run()
@@ -44,6 +46,9 @@ struct HostOptions {
     Color letterboxColor = Color::Black();  // what the Render phase clears to
     bool render = true;                     // false: skip the Render phase (long headless runs that never draw)
     bool realPace = false;                  // headless: each frame waits until the wall clock reaches its time
+    // The window's renderer: Auto takes the accelerated one only on a real GPU (a software GL such as llvmpipe
+    // is several times slower than SDL's own software renderer), else software.
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 class Host {

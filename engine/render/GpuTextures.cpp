@@ -31,6 +31,19 @@ void DropIdle(Entries& entries, std::uint64_t frame, std::uint64_t idleFrames) {
     }
 }
 
+// True when no pixel of the ARGB8888 surface has alpha below 255.
+bool AllOpaque(const SDL_Surface* surface) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    const auto* row = static_cast<const Uint8*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
+        const auto* pixel = reinterpret_cast<const Uint32*>(row);
+        Uint32 all = 0xFF000000u;
+        for (int x = 0; x < surface->w; ++x) all &= pixel[x];
+        if ((all & 0xFF000000u) != 0xFF000000u) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- GpuTextures -----------------------------------------------------------------------------------------------
@@ -41,23 +54,28 @@ void GpuTextures::Clear() {
     DestroyAll(entries_);
 }
 
-SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame) {
+SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque) {
     if (renderer != renderer_) {
         Clear();
         renderer_ = renderer;
     }
     if (auto it = entries_.find(texture.Id()); it != entries_.end()) {
         it->second.lastUsed = frame;
+        if (opaque) *opaque = it->second.opaque;
         return it->second.texture;
     }
     SDL_Texture* made = texture.Surface() ? SDL_CreateTextureFromSurface(renderer, texture.Surface()) : nullptr;
+    // A picture without a single translucent pixel looks the same unblended, and blending is most of the cost
+    // of a full-screen background in software.
+    const bool allOpaque = made && AllOpaque(texture.Surface());
     if (made) {
-        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(made, allOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     } else if (!errorLogged_) {
         Log::Error("cannot upload the picture " + texture.Name() + ": " + SDL_GetError());
         errorLogged_ = true;
     }
-    entries_.emplace(texture.Id(), Entry{made, frame});
+    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque});
+    if (opaque) *opaque = allOpaque;
     return made;
 }
 

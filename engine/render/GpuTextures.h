@@ -25,7 +25,9 @@ public:
     GpuTextures& operator=(const GpuTextures&) = delete;
 
     // The renderer's copy of `texture` (made now if needed); nullptr when SDL cannot make one (logged once).
-    SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame);
+    // `opaque`, when given, says whether every pixel of the picture has full alpha: such a copy is drawn
+    // without blending (SDL_BLENDMODE_NONE) unless the caller fades or tints it.
+    SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr);
     // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
     void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
     void Clear();
@@ -35,6 +37,7 @@ private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        bool opaque = false;
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;

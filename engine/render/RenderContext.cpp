@@ -15,6 +15,13 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 
 
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
+// An opaque picture is copied unblended, unless it is faded or tinted this time.
+void ChooseBlend(SDL_Texture* texture, bool opaque, SDL_Color c) {
+    if (!opaque) return;
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
 }  // namespace
 
 RenderContext::RenderContext(GpuTextures& textures, TextRasterCache& texts) : textures_(textures), texts_(texts) {}
@@ -60,22 +67,24 @@ void RenderContext::FillRect(Rect local, Color color) {
 }
 
 void RenderContext::DrawTexture(const Texture& texture, Rect local, Rect uv, Color color) {
-    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_);
+    bool opaque = false;
+    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_, &opaque);
     if (!gpu) return;
-    DrawQuad(gpu, local, uv, color, texture.Width(), texture.Height());
+    DrawQuad(gpu, opaque, local, uv, color, texture.Width(), texture.Height());
 }
 
 void RenderContext::DrawSdlTexture(SDL_Texture* texture, Rect local, Color color) {
     if (!texture) return;
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    DrawQuad(texture, local, {0, 0, 1, 1}, color, w, h);
+    DrawQuad(texture, false, local, {0, 0, 1, 1}, color, w, h);
 }
 
-void RenderContext::DrawQuad(SDL_Texture* texture, Rect local, Rect uv, Color color, int tw, int th) {
+void RenderContext::DrawQuad(SDL_Texture* texture, bool opaque, Rect local, Rect uv, Color color, int tw, int th) {
     color.a *= alpha_;
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f || uv.width <= 0 || uv.height <= 0) return;
     const SDL_Color c = ToSdl(color);
+    ChooseBlend(texture, opaque, c);
     if (toDraw_.IsAxisAligned()) {
         const Vector2 topLeft = toDraw_.Apply({local.xMin(), local.yMax()});
         const Vector2 bottomRight = toDraw_.Apply({local.xMax(), local.yMin()});
@@ -112,9 +121,12 @@ void RenderContext::DrawMesh(const Texture* texture, const MeshVertex* vertices,
                              int indexCount, Color color) {
     color.a *= alpha_;
     if (color.a <= 0.0f || vertexCount <= 0 || indexCount <= 0) return;
-    SDL_Texture* gpu = texture ? textures_.Get(renderer_, *texture, frame_) : nullptr;
+    bool opaque = false;
+    SDL_Texture* gpu = texture ? textures_.Get(renderer_, *texture, frame_, &opaque) : nullptr;
     if (texture && !gpu) return;
     const SDL_Color c = ToSdl(color);
+    // Triangles of a mesh may carry their own colours; blend them as before.
+    if (gpu && opaque) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     scratch_.clear();
     for (int i = 0; i < vertexCount; ++i) {
         const Vector2 p = toDraw_.Apply(vertices[i].position);

@@ -59,7 +59,8 @@ public:
     void DrawSdlTexture(SDL_Texture* texture, Rect local, Color color);
 
 private:
-    void DrawQuad(SDL_Texture* texture, Rect local, Rect uv, Color color, int textureWidth, int textureHeight);
+    void DrawQuad(SDL_Texture* texture, bool opaque, Rect local, Rect uv, Color color, int textureWidth,
+                  int textureHeight);
 
     GpuTextures& textures_;
     TextRasterCache& texts_;

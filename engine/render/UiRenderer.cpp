@@ -6,11 +6,13 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace engine {
 namespace {
@@ -30,6 +32,37 @@ SDL_Rect ToDrawRect(Rect clip, float screenHeight) {
 
 UiRenderer::UiRenderer(UiSystem& system) : system_(system) {}
 
+std::ptrdiff_t UiRenderer::LastCoveringItem(Vector2 screen) {
+    const auto& items = drawList_.Items();
+    const auto full = [](float v) { return v * 255.0f >= 254.5f; };
+    for (auto i = static_cast<std::ptrdiff_t>(items.size()) - 1; i >= 0; --i) {
+        const DrawItem& item = items[static_cast<std::size_t>(i)];
+        // Only a plain image: its own class, drawn whole, untinted, unfaded, unclipped, not rotated.
+        if (!item.graphic || item.hasClip || !full(item.alpha) || typeid(*item.graphic) != typeid(Image)) continue;
+        const auto& image = static_cast<const Image&>(*item.graphic);
+        const bool whole = image.Type() == ImageType::Simple ||
+                           (image.Type() == ImageType::Filled && image.FillAmount() >= 1.0f);
+        if (!whole || image.PreserveAspect() || !item.toScreen.IsAxisAligned()) continue;
+        const Color& c = image.GetColor();
+        const Color& t = image.Tint();
+        if (!full(c.r * t.r) || !full(c.g * t.g) || !full(c.b * t.b) || !full(c.a * t.a)) continue;
+        const std::shared_ptr<const Sprite>& sprite = image.ActiveSprite();
+        if (!sprite || !sprite->texture || sprite->texture->Width() <= 0 || sprite->rect.width < 1 ||
+            sprite->rect.height < 1)
+            continue;
+        const Texture& texture =
+            image.GetMaterial() == MaterialKind::Grey ? sprite->texture->Grey() : *sprite->texture;
+        bool opaque = false;
+        if (!textures_.Get(context_.Sdl(), texture, frames_, &opaque) || !opaque) continue;
+        const Vector2 a = item.toScreen.Apply({item.rect.xMin(), item.rect.yMin()});
+        const Vector2 b = item.toScreen.Apply({item.rect.xMax(), item.rect.yMax()});
+        if (std::min(a.x, b.x) <= 0.0f && std::min(a.y, b.y) <= 0.0f && std::max(a.x, b.x) >= screen.x &&
+            std::max(a.y, b.y) >= screen.y)
+            return i;
+    }
+    return -1;
+}
+
 void UiRenderer::RequestScreenshot(std::filesystem::path path, std::function<void(bool)> done) {
     screenshots_.push_back({std::move(path), std::move(done)});
     system_.GetEngine().KeepAnimating();
@@ -44,10 +77,14 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
 
     RenderContext& context = context_;
     context.BeginFrame(renderer, screen.y, frames_);
+    const std::ptrdiff_t cover = LastCoveringItem(screen);
+    if (cover < 0 && backdrop_) backdrop_(renderer);
     bool clipping = false;
     SDL_Rect clip{};
     lastDrawCount_ = 0;
-    for (const DrawItem& item : drawList_.Items()) {
+    const auto& items = drawList_.Items();
+    for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
+        const DrawItem& item = items[index];
         if (item.hasClip) {
             const SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
             if (wanted.w <= 0 || wanted.h <= 0) continue;

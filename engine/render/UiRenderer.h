@@ -26,6 +26,9 @@ public:
 
     // Draws into `renderer` (the engine's, in the Render phase). Nothing without a renderer.
     void Render(SDL_Renderer* renderer);
+    // Drawn under the UI (a page colour), only when no opaque picture covers the whole screen; what lies
+    // under such a picture is not drawn either.
+    void SetBackdrop(std::function<void(SDL_Renderer*)> draw) { backdrop_ = std::move(draw); }
     // Writes a PNG of the next frame after the UI is drawn (before the host presents); `done` gets whether it
     // was written.
     void RequestScreenshot(std::filesystem::path path, std::function<void(bool)> done = {});
@@ -49,6 +52,10 @@ private:
     TextRasterCache texts_;
     RenderContext context_{textures_, texts_};
     std::vector<Screenshot> screenshots_;
+    // The last item of the draw list that paints every pixel of the screen opaquely, or -1.
+    std::ptrdiff_t LastCoveringItem(Vector2 screen);
+
+    std::function<void(SDL_Renderer*)> backdrop_;
     std::size_t lastDrawCount_ = 0;
     std::uint64_t frames_ = 0;
 };

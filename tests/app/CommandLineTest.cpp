@@ -110,8 +110,13 @@ TEST(CommandLine, AutomationOptions) {
     EXPECT_EQ(result.options.scene, "PuzzleTest");
     EXPECT_TRUE(ParseCommandLine(std::vector<std::string>{"--pace", "real"}).options.host.realPace);
     EXPECT_FALSE(ParseCommandLine(std::vector<std::string>{"--pace=fast"}).options.host.realPace);
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--renderer", "software"}).options.host.renderer,
+              engine::RendererChoice::Software);
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--renderer=accelerated"}).options.host.renderer,
+              engine::RendererChoice::Accelerated);
     const CommandLineResult none = ParseCommandLine(std::vector<std::string>{});
     EXPECT_FALSE(none.options.host.realPace);
+    EXPECT_EQ(none.options.host.renderer, engine::RendererChoice::Auto);
     EXPECT_FALSE(none.options.autoplay);
     EXPECT_TRUE(none.options.script.empty() && none.options.dump.empty() && none.options.lang.empty() &&
                 none.options.scene.empty());
@@ -159,6 +164,7 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--scene", "Scene/Game"}, "bad value 'Scene/Game' for --scene"},
         {{"--autoplay=1"}, "option '--autoplay' takes no value"},
         {{"--pace", "slow"}, "bad value 'slow' for --pace: expected fast or real"},
+        {{"--renderer", "gpu"}, "bad value 'gpu' for --renderer: expected auto, software or accelerated"},
     };
     for (const Case& test : cases) {
         const CommandLineResult result = ParseCommandLine(test.args);

@@ -5,8 +5,18 @@
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
 
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
+
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <cstdlib>
@@ -266,6 +276,93 @@ TEST_F(HostTest, WindowedModeWithoutADisplaySaysSo) {
     for (const Saved& variable : saved)
         if (variable.value) setenv(variable.name, variable.value->c_str(), 1);
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+// One frame of a screen drawn into a 540 × 960 window by the given renderer, read back as a picture; null when
+// that renderer cannot be made here. Sets `name` to the renderer SDL made.
+struct Frame {
+    SDL_Surface* picture = nullptr;
+    std::string name;
+    ~Frame() { if (picture) SDL_FreeSurface(picture); }
+};
+
+void DrawOneFrame(engine::RendererChoice choice, Frame& out) {
+    engine::HostOptions options;
+    options.seed = 1;
+    options.designSize = {1080, 1920};
+    options.windowWidth = 540;
+    options.windowHeight = 960;
+    options.renderer = choice;
+    engine::Host host(options);
+    if (!host.Open()) return;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(host.Renderer(), &info);
+    out.name = info.name ? info.name : "";
+    engine::Engine& engine = host.GetEngine();
+    engine::Node* canvas = engine.CreateNode("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::CanvasScaler>()->SetReferenceResolution({1080, 1920});
+    const auto box = [&](const char* name, engine::Rect rect, engine::Color color) {
+        engine::Node* node = canvas->CreateChild(name);
+        engine::RectTransform& t = node->Transform();
+        t.anchorMin = t.anchorMax = {0.0f, 0.0f};
+        t.pivot = {0.0f, 0.0f};
+        t.anchoredPosition = {rect.x, rect.y};
+        t.sizeDelta = {rect.width, rect.height};
+        node->AddComponent<engine::Image>()->SetColor(color);
+    };
+    box("Page", {0, 0, 1080, 1920}, {0.9f, 0.8f, 0.6f, 1});
+    box("Red", {100, 100, 400, 400}, {1, 0, 0, 1});
+    box("Glass", {300, 300, 600, 600}, {0, 0, 1, 0.5f});
+    box("Green", {200, 1200, 700, 300}, {0, 0.7f, 0.2f, 1});
+    const std::string path = "/tmp/vantle-renderer-" + std::to_string(getpid()) + ".png";
+    engine::UiSystem::Of(engine).Renderer().RequestScreenshot(path);
+    host.Step();
+    out.picture = IMG_Load(path.c_str());
+    std::remove(path.c_str());
+}
+
+// Where a GL renderer can be made (the offscreen driver's, a software GL here), it draws what the software
+// renderer draws, within what smoothing at the edges changes; the automatic choice avoids a software GL.
+TEST_F(HostTest, TheAcceleratedAndTheSoftwareRendererDrawTheSameFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "Mesa's GL driver leaks what it allocates, in a library it unloads (the leak checker fails the run)";
+#endif
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Frame software, accelerated, automatic;
+    DrawOneFrame(engine::RendererChoice::Software, software);
+    DrawOneFrame(engine::RendererChoice::Accelerated, accelerated);
+    DrawOneFrame(engine::RendererChoice::Auto, automatic);
+    if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    if (!software.picture) GTEST_SKIP() << "no window on the offscreen video driver";
+    EXPECT_EQ(software.name, "software");
+    if (!accelerated.picture || accelerated.name == "software") GTEST_SKIP() << "no accelerated renderer here";
+    ASSERT_NE(automatic.picture, nullptr);
+    EXPECT_EQ(automatic.name, "software") << "the offscreen driver's GL draws on the processor";
+
+    SDL_Surface* a = SDL_ConvertSurfaceFormat(software.picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* b = SDL_ConvertSurfaceFormat(accelerated.picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    int far = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
+        const auto* rb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+        for (int x = 0; x < a->w; ++x)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF)) > 8) {
+                    ++far;
+                    break;
+                }
+    }
+    const int total = a->w * a->h;
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    EXPECT_LT(far, total / 100) << far << " pixels differ by more than 8 in a channel";
 }
 
 }  // namespace

@@ -114,6 +114,51 @@ TEST_F(RenderTest, GroupAlphaMultipliesDownTheTree) {
     EXPECT_NEAR(ui_.PixelBottomLeft(150, 150).r, 128, 2);
 }
 
+// A full-screen opaque picture hides what lies under it (the backdrop is not drawn either); faded, or with
+// translucent pixels of its own, it blends over them again.
+TEST_F(RenderTest, AnOpaqueFullScreenPictureCoversWhatIsUnderItUnlessItIsSeeThrough) {
+    int backdrops = 0;
+    UiSystem::Of(ui_.GetEngine()).Renderer().SetBackdrop([&](SDL_Renderer* renderer) {
+        ++backdrops;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_RenderFillRect(renderer, nullptr);
+    });
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    ui_.MakeBox(canvas, "Under", {100, 100, 200, 200}, kRedColor);
+    const float w = static_cast<float>(kDesign.x), h = static_cast<float>(kDesign.y);
+    Image* cover = ui_.MakeBox(canvas, "Cover", {0, 0, w, h}, Color::White());
+    ui_.MakeBox(canvas, "Over", {500, 100, 100, 100}, {1, 0, 0, 0.5f});
+    const auto picture = [](Uint8 alpha) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 255, 0, 255));
+        const SDL_Rect corner{7, 7, 1, 1};
+        SDL_FillRect(surface, &corner, SDL_MapRGBA(surface->format, 0, 255, 0, alpha));
+        return Sprite::FromTexture(std::make_shared<Texture>(surface, "green"));
+    };
+    cover->SetSprite(picture(255));
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kGreen);
+    EXPECT_EQ(backdrops, 0);
+    const Rgba over = ui_.PixelBottomLeft(550, 150);  // a translucent box on top still blends over the picture
+    EXPECT_NEAR(over.r, 128, 2);
+    EXPECT_NEAR(over.g, 127, 2);
+
+    cover->SetColor({1, 1, 1, 0.5f});
+    Frame();
+    const Rgba faded = ui_.PixelBottomLeft(150, 150);
+    EXPECT_NEAR(faded.r, 127, 2);
+    EXPECT_NEAR(faded.g, 128, 2);
+    EXPECT_NEAR(ui_.PixelBottomLeft(800, 1500).b, 127, 2);  // over the backdrop
+    EXPECT_EQ(backdrops, 1);
+
+    cover->SetColor(Color::White());
+    cover->SetSprite(picture(0));  // a clear pixel in its lower-right corner: what is under it must be drawn
+    Frame();
+    EXPECT_EQ(backdrops, 2);
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kGreen);
+    EXPECT_EQ(ui_.PixelBottomLeft(kDesign.x - 1, 0), kBlue);  // the clear pixel, stretched, shows the backdrop
+}
+
 TEST_F(RenderTest, FilledImagesDrawTheRightPart) {
     struct Case {
         const char* name;
