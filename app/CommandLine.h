@@ -12,6 +12,8 @@
 // The game's name for its folders in the XDG config and data folders (engine::Paths::SetAppFolder), its log
 // file's stem and the program's name in messages.
 inline constexpr const char* kGameProgram = "vantle-puzzle";
+// The environment variable that sets the size at which the game's logs rotate (tests set a small one).
+inline constexpr const char* kLogMaxBytesVariable = "VANTLE_LOG_MAX_BYTES";
 
 // The host options of the game before the command line: its window title, its portrait design
 // (kGameDesignSize) and a window of half that size.

@@ -59,6 +59,7 @@ constexpr const char* kWindowIcon = "Textures/brick_11.png";  // the number ever
 void OpenLogFile() {
     const std::filesystem::path log = engine::Paths::DataDir() / (std::string(kGameProgram) + ".log");
     engine::RotateLogFiles(log);
+    engine::SetLogRotationVariable(kLogMaxBytesVariable);
     if (!engine::Log::OpenFile(log)) engine::Log::Warning("cannot write the log file " + log.string());
 }
 

@@ -84,6 +84,7 @@ int Serve(const refserver::ServerConfig& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::SetLogRotationVariable("VANTLE_LOG_MAX_BYTES");  // as the game's: tests set a small size
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2 || args[0] != "--config") {
         std::fputs(kUsage, stderr);

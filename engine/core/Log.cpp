@@ -47,9 +47,19 @@ void RotateIfFull(LogState& state) {
 
 }  // namespace
 
+namespace {
+std::string& RotationVariable() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void SetLogRotationVariable(std::string name) { RotationVariable() = std::move(name); }
+
 std::uintmax_t LogRotationBytes() {
     constexpr std::uintmax_t kDefault = 5u * 1024u * 1024u;
-    const char* text = std::getenv(kLogMaxBytesEnv);
+    if (RotationVariable().empty()) return kDefault;
+    const char* text = std::getenv(RotationVariable().c_str());
     if (!text || !*text) return kDefault;
     char* end = nullptr;
     const unsigned long long bytes = std::strtoull(text, &end, 10);

@@ -41,10 +41,11 @@ public:
 
 // Old log files kept beside a rotated one: "<name>.1" (the newer) and "<name>.2".
 inline constexpr int kLogFilesKept = 2;
-// The environment variable that sets the rotation size in bytes (tests set a small one).
-inline constexpr const char* kLogMaxBytesEnv = "VANTLE_LOG_MAX_BYTES";
+// Names the environment variable that sets the rotation size in bytes (the program chooses it; tests set a small
+// size through it). Without one, or when it holds no positive number, files rotate at 5 MB.
+void SetLogRotationVariable(std::string name);
 
-// The size at which log files are rotated: kLogMaxBytesEnv when it is a positive number, else 5 MB.
+// The size at which log files are rotated.
 std::uintmax_t LogRotationBytes();
 // "<path>.1" becomes "<path>.2" and so on up to `kept` (the oldest beyond goes), then `path` becomes "<path>.1".
 void RotateLogFiles(const std::filesystem::path& path, int kept = kLogFilesKept);

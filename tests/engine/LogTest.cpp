@@ -71,13 +71,14 @@ TEST(Log, AFullFileIsRotatedKeepingTwoOldOnesAndTheNewestLines) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "game.log";
-    ::setenv(engine::kLogMaxBytesEnv, "100", 1);
+    engine::SetLogRotationVariable("ENGINE_TEST_LOG_MAX_BYTES");
+    ::setenv("ENGINE_TEST_LOG_MAX_BYTES", "100", 1);
     ASSERT_TRUE(engine::Log::OpenFile(path));
     engine::Log::SetEchoToStderr(false);
     for (int i = 10; i < 40; ++i) engine::Log::Info("line " + std::to_string(i));  // 15 bytes each
     engine::Log::CloseFile();
     engine::Log::SetEchoToStderr(true);
-    ::unsetenv(engine::kLogMaxBytesEnv);
+    ::unsetenv("ENGINE_TEST_LOG_MAX_BYTES");
 
     const auto read = [](const std::filesystem::path& file) {
         std::ifstream in(file);
@@ -106,12 +107,17 @@ TEST(Log, TheRotationSizeComesFromTheEnvironmentWhenItIsAPositiveNumber) {
         const char* value;
         std::uintmax_t bytes;
     } cases[] = {{nullptr, 5u << 20}, {"2048", 2048}, {"0", 5u << 20}, {"-5", 5u << 20}, {"12k", 5u << 20}};
+    constexpr const char* kVariable = "ENGINE_TEST_LOG_MAX_BYTES";
+    ::setenv(kVariable, "2048", 1);
+    engine::SetLogRotationVariable("");
+    EXPECT_EQ(engine::LogRotationBytes(), 5u << 20) << "no variable named: the default";
+    engine::SetLogRotationVariable(kVariable);
     for (const auto& test : cases) {
-        if (test.value) ::setenv(engine::kLogMaxBytesEnv, test.value, 1);
-        else ::unsetenv(engine::kLogMaxBytesEnv);
+        if (test.value) ::setenv(kVariable, test.value, 1);
+        else ::unsetenv(kVariable);
         EXPECT_EQ(engine::LogRotationBytes(), test.bytes) << (test.value ? test.value : "unset");
     }
-    ::unsetenv(engine::kLogMaxBytesEnv);
+    ::unsetenv(kVariable);
 }
 
 }  // namespace
