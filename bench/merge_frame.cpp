@@ -7,6 +7,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*PlayMergeChains*' bench_merge_frame --benchmark_filter=540
 // and divide the Ir total by the frames printed (`frames` counter, over all iterations).
 // The resource folder is $VANTLE_RES_DIR, else "res" beside the build folder of this program.
+#include "support/PuzzleSteps.h"
 #include "config/GameData.h"
 #include "config/LocalGlobalSetting.h"
 #include "config/SaveFileStore.h"
@@ -127,22 +128,9 @@ public:
     GameController_Vantle& Controller() { return *controller_; }
 
     // Frames until nothing moves; answers how many.
-    int Settle(int maxFrames = 6000) {
-        for (int frame = 1; frame <= maxFrames; ++frame) {
-            host_->Step();
-            const TimerManager* timers = TimerManager::Existing();
-            if (engine::Tweens::ActiveCount() == 0 && (!timers || timers->Count() == 0) && Loom::PendingCount() == 0 &&
-                Loom::DelayedCount() == 0 && host_->GetEngine().RoutineCount() == 0)
-                return frame;
-        }
-        return maxFrames;
-    }
+    int Settle(int maxFrames = 6000) { return benchsupport::SettleFrames(*host_, maxFrames); }
 
-    void Tap(engine::Vector2Int cell) {
-        if (const NumberedBrick* brick = controller_->Get(cell))
-            engine::EventSystem::Of(host_->GetEngine()).InjectTapOnNode(brick->sprite.Get()->GetNode());
-        host_->Step();
-    }
+    void Tap(engine::Vector2Int cell) { benchsupport::TapCell(*host_, *controller_, cell); }
 
 private:
     fs::path dir_;
