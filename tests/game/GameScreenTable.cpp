@@ -12,6 +12,7 @@
 #include "media/AudioManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
+#include "ui/NativeAdSlot.h"
 #include "ui/UIManager.h"
 #include "util/Loom.h"
 #include "util/Singleton.h"
@@ -66,6 +67,10 @@ GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
     for (int frame = 0; frame < 60 && !loaded; ++frame) Step();
     if (!loaded) return;
 
+    if (options_.ads) {
+        ads_ = std::make_unique<uitest::TestAds>();
+        UI::UGUINativeAdRoot::InstallProvider();
+    }
     if (!engine::SceneManager::Of(GetEngine()).LoadScene("Game")) return;
     Step();
     GlobalGameManager::Instance();
@@ -76,6 +81,7 @@ GameScreenTable::GameScreenTable(ScreenOptions options) : options_(options) {
 }
 
 GameScreenTable::~GameScreenTable() {
+    ads_.reset();
     host_.reset();
     ThirdInnerSdk::SetAnalyticsServices({});
     LangProxy::Instance().SetLanguageOverride("");

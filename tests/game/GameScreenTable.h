@@ -25,6 +25,8 @@ struct ScreenOptions {
     int bestScore = 0;
     bool render = false;
     const char* language = "CHINESESIMPLIFIED";
+    // The real ad stack over the desktop companion layer and the native-ad slots, as the launch installs them.
+    bool ads = false;
 };
 
 class GameScreenTable {
@@ -80,6 +82,7 @@ private:
     engine::LogCapture log_;
     testsupport::TempDir dataDir_;
     std::unique_ptr<engine::Host> host_;
+    std::unique_ptr<uitest::TestAds> ads_;
     std::vector<uitest::SentEvent> sent_;
     bool open_ = false;
 };

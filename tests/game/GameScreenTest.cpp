@@ -59,7 +59,7 @@ TEST(GameScreen, FirstGameEverIsTheTutorialAndItsEndBringsTheButtons) {
     EXPECT_FALSE(table.Visible(UIType::GameView, "guideMask"));
     EXPECT_FALSE(table.Visible(UIType::GameView, "Board/HandLayer/guideHand"));
     EXPECT_EQ(table.Screen().tipTxt.Get()->TextID(), "LB_GAME_TIP");
-    EXPECT_TRUE(table.Visible(UIType::GameView, "tipTxt"));
+    EXPECT_TRUE(table.Visible(UIType::GameView, "SafeArea/tipTxt"));
     EXPECT_EQ(table.Numbers(), board) << "the game in progress goes on";
 }
 

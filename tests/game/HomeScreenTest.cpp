@@ -25,7 +25,7 @@ namespace {
 
 using UI::UIType;
 
-constexpr const char* kStart = "Center/StartPulse/startBtn";
+constexpr const char* kStart = "SafeArea/Center/StartPulse/startBtn";
 
 class HomeScreenTest : public homescreentest::ScreenTest {
 protected:
@@ -35,7 +35,7 @@ protected:
         ASSERT_NE(View(UIType::HomeView), nullptr);
     }
     std::string BestScoreText() {
-        engine::Node* node = Node(UIType::HomeView, "Center/Best/bestScoreTxt");
+        engine::Node* node = Node(UIType::HomeView, "SafeArea/Center/Best/bestScoreTxt");
         return node ? node->GetComponent<engine::Text>()->GetText() : std::string();
     }
     std::vector<std::string> ads_;
@@ -103,8 +103,8 @@ TEST_F(HomeScreenTest, SettingsAndHelpOpenBehindTheirInterstitials) {
         const char* ad;
         const UIType& dialog;
     };
-    for (const Case& c : {Case{"Top/settingBtn", "ad shown HOME_SETTING", UIType::SettingView},
-                          Case{"Top/helpBtn", "ad shown HOME_HELP", UIType::HelpView}}) {
+    for (const Case& c : {Case{"SafeArea/Top/settingBtn", "ad shown HOME_SETTING", UIType::SettingView},
+                          Case{"SafeArea/Top/helpBtn", "ad shown HOME_HELP", UIType::HelpView}}) {
         ads_.clear();
         uitest::InterstitialStandIn ad(Engine(), &ads_, 5);
         OpenHome(false);
@@ -122,12 +122,12 @@ TEST_F(HomeScreenTest, SettingsAndHelpOpenBehindTheirInterstitials) {
 
 TEST_F(HomeScreenTest, OfflineTheRedPacketAndBattleButtonsStayHidden) {
     OpenHome(false);
-    EXPECT_FALSE(Visible(UIType::HomeView, "btnRedPackage"));
-    EXPECT_FALSE(Visible(UIType::HomeView, "btnBattle"));
+    EXPECT_FALSE(Visible(UIType::HomeView, "SafeArea/btnRedPackage"));
+    EXPECT_FALSE(Visible(UIType::HomeView, "SafeArea/btnBattle"));
     EXPECT_EQ(SpriteManager::GetSingleton()->InitCount(), 1) << "the red-packet trigger is started instead";
     // The account's answer changes nothing offline, and the screen stops listening for it.
     UI::Message::Send(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT, std::any{});
-    EXPECT_FALSE(Visible(UIType::HomeView, "btnRedPackage"));
+    EXPECT_FALSE(Visible(UIType::HomeView, "SafeArea/btnRedPackage"));
     EXPECT_EQ(UI::Message::ListenerCount(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT), 0u);
     // Visits before the answer listen once, not once per visit.
     Stack().Pop(UIType::HomeView, true);

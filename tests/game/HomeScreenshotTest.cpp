@@ -42,8 +42,8 @@ TEST_F(HomeScreenshots, Home) {
     UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
     Host().RunFor(0.3);
     Capture("HomeView");
-    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/Best/bestScoreTxt"), 150, false), 60) << "the best score is inked";
-    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/StartPulse/startBtn/Label"), 235, true), 60)
+    EXPECT_GT(Count(*Node(UIType::HomeView, "SafeArea/Center/Best/bestScoreTxt"), 150, false), 60) << "the best score is inked";
+    EXPECT_GT(Count(*Node(UIType::HomeView, "SafeArea/Center/StartPulse/startBtn/Label"), 235, true), 60)
         << "the start label is drawn white on its button";
     EXPECT_GT(Brightness(40, 960), 120) << "the light home background is drawn";
 }
@@ -83,7 +83,7 @@ TEST_F(HomeScreenshots, InEnglish) {
     UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
     Host().RunFor(0.3);
     Capture("HomeView_en");
-    EXPECT_GT(Count(*Node(UIType::HomeView, "Center/StartPulse/startBtn/Label"), 235, true), 60);
+    EXPECT_GT(Count(*Node(UIType::HomeView, "SafeArea/Center/StartPulse/startBtn/Label"), 235, true), 60);
     UI::ContextManager::PushContext(std::make_shared<HelpContext>(), true);
     Host().RunFor(0.6);
     Capture("HelpView_en");

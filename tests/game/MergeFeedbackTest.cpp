@@ -133,7 +133,7 @@ TEST_P(MergeFeedback, AMergeBurstsAboveTheBoardCheersInTheLanguageAndCountsTheSc
     ASSERT_TRUE(table.Visible(UIType::GameView, "ComboBox"));
     EXPECT_EQ(table.TextOf(UIType::GameView, "ComboBox/comboTxt"), language.cheerOf3);
     const Box banner = WorldBox(*table.Find(UIType::GameView, "ComboBox"), 1.15f);
-    for (const char* kept : {"Scores", "Board", "tipTxt", "TipPanel"})
+    for (const char* kept : {"Scores", "Board", "SafeArea/tipTxt", "SafeArea/TipPanel"})
         EXPECT_FALSE(Overlap(banner, WorldBox(*table.Find(UIType::GameView, kept)))) << kept;
 
     // "+4" rises from the merged brick; the score is still counting up to 4.
@@ -216,10 +216,10 @@ TEST_P(MergeFeedback, TheTutorialHandTapsBesideTheDigitAndTheClosingTextsCanBeRe
     table.RunFor(2.0);
     for (engine::Vector2Int cell : {engine::Vector2Int{0, 2}, {0, 2}}) ASSERT_TRUE(table.TapCell(cell));
     table.RunFor(2.5 + 2.3);  // 2.3 s into the second closing text
-    EXPECT_EQ(table.TextOf(UIType::GameView, "tipTxt"), language.secondClosingText);
+    EXPECT_EQ(table.TextOf(UIType::GameView, "SafeArea/tipTxt"), language.secondClosingText);
     ASSERT_TRUE(table.Capture(std::string("game_tutorial_closing_") + language.suffix));
     table.RunFor(0.3);
-    EXPECT_NE(table.TextOf(UIType::GameView, "tipTxt"), language.secondClosingText);
+    EXPECT_NE(table.TextOf(UIType::GameView, "SafeArea/tipTxt"), language.secondClosingText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MergeFeedback, ::testing::ValuesIn(kLanguages),

@@ -43,7 +43,7 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
         {"View/GameView",
          {{"Scores/scoreTxt", {"999999"}},
           {"Scores/BestPill/highTxt", {"999999"}},
-          {"tipTxt",
+          {"SafeArea/tipTxt",
            {"LB_GAME_TIP", "LB_GUIDE_1", "LB_GUIDE_2", "LB_GUIDE_3", "LB_GUIDE_4", "LB_GUIDE_5", "LB_GUIDE_6",
             "LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"}}}},
         {"View/Dialogs/PauseView",
