@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{"ClosedEarly", false, true, {"show", "close"},
                               {UI::MsgSubType::GAME_PAUSE, UI::MsgSubType::GAME_RESUME}},
                     VideoCase{"EarnedWithoutResume", true, false, {"show", "reward", "close"},
+                              {UI::MsgSubType::GAME_PAUSE}},
+                    VideoCase{"ClosedEarlyWithoutResume", false, false, {"show", "close"},
                               {UI::MsgSubType::GAME_PAUSE}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -93,7 +93,11 @@ TEST_F(Ads, AGameOverGoesHomeThroughTheStandInInterstitialWithBannersAndTheNativ
     const std::vector<std::string> talkingData = Events(machine_, "TalkingData");
     EXPECT_LT(IndexOf(talkingData, "AD_ShowNONE"), talkingData.size()) << "the banner, as TalkingData names it";
     const std::string log = machine_.Log();
-    EXPECT_NE(log.find("Corvan AD AD_Show unit:3f2a9c71d04b5e"), std::string::npos);
+    std::size_t at = 0;
+    for (const char* step : {"AD_Request", "AD_Response", "AD_Require", "AD_Show"}) {
+        at = log.find(std::string("Corvan AD ") + step + " unit:3f2a9c71d04b5e", at);
+        ASSERT_NE(at, std::string::npos) << step << " of the interstitial, after the steps before it, in the log";
+    }
     EXPECT_NE(log.find("Corvan set IsShowing:False"), std::string::npos);
 }
 
@@ -113,16 +117,29 @@ TEST_F(Ads, WithoutFillTheGamePlaysOnAndNothingWaits) {
     EXPECT_EQ(machine_.Log().find("reason:success"), std::string::npos) << "nothing ever fills";
 }
 
-TEST_F(Ads, ABrokenSettingsFileIsLoggedAndTheGamePlaysWithDefaults) {
-    testsupport::WriteFileText(machine_.At("ads.json"), "{\"units\": [");
-    setenv("VANTLE_AD_SETTINGS", machine_.At("ads.json").c_str(), 1);
-    const e2e::GameResult run = machine_.Play(
-        "broken", e2e::Until("startBtn") + "tap-node startBtn\n" + e2e::Until("pauseBtn") + e2e::Until("AdBanner") +
-                      machine_.DumpLine("game.json"),
-        {"--seed", "3", "--ads", "simulated"});
-    ASSERT_EQ(run.status, 0) << run.errorText;
-    EXPECT_NE(machine_.Log().find("is not usable"), std::string::npos);
-    EXPECT_EQ(machine_.Dump("game.json")["stack"], json::array({"GameView"}));
+TEST_F(Ads, AMissingOrBrokenSettingsFileIsLoggedAndTheGamePlaysWithDefaults) {
+    testsupport::WriteFileText(machine_.At("broken.json"), "{\"units\": [");
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"missing", "missing.json", "ad settings: cannot read "},
+                          Case{"broken", "broken.json", "broken.json is not usable"}}) {
+        setenv("VANTLE_AD_SETTINGS", machine_.At(c.file).c_str(), 1);
+        const e2e::GameResult run = machine_.Play(
+            c.name, e2e::Until("startBtn") + "tap-node startBtn\n" + e2e::Until("pauseBtn") + e2e::Until("AdBanner") +
+                        machine_.DumpLine(std::string(c.name) + ".json"),
+            {"--seed", "3", "--ads", "simulated"});
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.errorText;
+        const std::string log = machine_.Log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.name;
+        EXPECT_NE(log.find("development units and the simulated network's defaults"), std::string::npos) << c.name;
+        EXPECT_NE(log.find("Corvan AD AD_Show unit:dev-banner"), std::string::npos) << c.name << ": the defaults serve";
+        const json game = machine_.Dump(std::string(c.name) + ".json");
+        EXPECT_EQ(game["stack"], json::array({"GameView"})) << c.name;
+        EXPECT_TRUE(Drawn(game, "AdBanner")) << c.name;
+    }
 }
 
 }  // namespace

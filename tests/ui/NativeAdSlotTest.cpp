@@ -93,20 +93,26 @@ TEST_F(NativeAdSlots, ABannerLiftsTheViewAndHidingDropsItAtOnce) {
 TEST_F(NativeAdSlots, ASecondViewsBannerKeepsRetryingWhileTheFirstIsShown) {
     uitest::TestAds ads;
     WriteAdView(UIType::HomeView, {"Banner"});
-    WriteAdView(UIType::GameView, {"Banner"});
+    WriteAdView(UIType::PauseView, {"Banner"});
     Frames(4);
     UI::ContextManager::PushContext(Make<UIType::HomeView>(), true);
     Frames(4);
     ASSERT_TRUE(AdTool::inst().isBannerShow);
-    UI::BaseView& home = *View(UIType::HomeView)->GetComponent<UI::BaseView>();
-    UI::UGUINativeAdUI& slot = *Slot(NativeAdType::Banner);
-    slot.Show(home);  // the same slot asked again while its banner is up: one banner at a time
-    EXPECT_FALSE(slot.isShow);
-    EXPECT_TRUE(slot.IsCheck);
+    ASSERT_EQ(SafeArea(UIType::HomeView)->officeBottom, 180);
+
     engine::LogCapture log;
+    UI::ContextManager::PushContext(Make<UIType::PauseView>(), true);  // home stays below, its banner shown
+    Frames(2);
+    ASSERT_NE(View(UIType::PauseView), nullptr);
+    UI::UGUINativeAdUI& slot = *Slot(NativeAdType::Banner);
+    EXPECT_FALSE(slot.isShow) << "one banner at a time";
+    EXPECT_TRUE(slot.IsCheck);
+    EXPECT_EQ(SafeArea(UIType::PauseView)->officeBottom, 0) << "no banner below the second view";
+    EXPECT_EQ(SafeArea(UIType::HomeView)->officeBottom, 180);
     Host().RunFor(3.2);
-    EXPECT_GE(log.Count("AdTool tag:Banner Show , source:HomeView."), 3u) << "about once a second";
+    EXPECT_GE(log.Count("AdTool tag:Banner Show , source:PauseView."), 3u) << "about once a second";
     EXPECT_FALSE(slot.isShow);
+    EXPECT_TRUE(ads.Layer().IsDrawn("AdBanner")) << "the first view's banner stays";
 }
 
 }  // namespace
