@@ -22,6 +22,7 @@ TEST_F(AdsTest, BeforeTheTutorialEndsInterstitialsCloseAtOnceButAVideoStillPlays
     Calls calls;
     AdTool::inst().ShowIntAd(Kind::CDT123, "GAMEOVER_HOME", calls.Note("close"), calls.Note("show"));
     EXPECT_EQ(calls.order, std::vector<std::string>{"close"}) << "at once, nothing shown";
+    EXPECT_TRUE(log.Contains("Int Show refused, locked:True timeLimit:False")) << "held back by the lock alone";
     Frames(3);
     EXPECT_FALSE(Layer().IsDrawn("AdInterstitial"));
     EXPECT_FALSE(AdTool::inst().IsShowing());
@@ -30,9 +31,14 @@ TEST_F(AdsTest, BeforeTheTutorialEndsInterstitialsCloseAtOnceButAVideoStillPlays
     Frames(3);
     EXPECT_TRUE(Layer().IsDrawn("AdRewardVideo"));
 
+    ASSERT_TRUE(Layer().CloseRewardVideo());
+    Frames(3);
+
     AdTool::inst().UnlockAd();
     EXPECT_TRUE(AdTool::inst().IsAdUnlock());
     EXPECT_TRUE(log.Contains("AdTool tag:RequestDefault  , source:FirstUnlock."));
+    AdTool::inst().ShowIntAd(Kind::CDT123, "GAMEOVER_HOME", calls.Note("close after"));
+    EXPECT_TRUE(AdTool::inst().IsShowing()) << "the interstitial was loaded all along";
 }
 
 TEST_F(AdsTest, TheIntervalFollowsTheBalanceWithStrictlyGreaterSteps) {
@@ -53,11 +59,12 @@ TEST_F(AdsTest, TheIntervalFollowsTheBalanceWithStrictlyGreaterSteps) {
 }
 
 TEST_F(AdsTest, TheIntervalCountsFromTheCloseAndNeverHoldsTheFirstInterstitial) {
-    corvan::NumberConfig::Instance()->intAdTimeDt = 2;
+    corvan::NumberConfig::Instance()->intAdTimeDt = 1000000;  // far longer than this program has been running
     Start();
     Calls calls;
     AdTool::inst().ShowIntAd(Kind::CDT123, "GAMEOVER_RESTART", calls.Note("close1"));
     EXPECT_TRUE(AdTool::inst().IsShowing()) << "the first interstitial is never held back";
+    corvan::NumberConfig::Instance()->intAdTimeDt = 2;
     Frames(3);
     ASSERT_TRUE(Layer().IsDrawn("AdInterstitial"));
     RunFor(3.0);  // longer than the interval, but it counts from the close
