@@ -25,11 +25,12 @@ set(_vantle_unity_alone
   tests/e2e/BackKeyTest.cpp tests/e2e/KeyPlayTest.cpp tests/e2e/MoveMergeModeTest.cpp  # Wait(), as in FullGameTest
   tests/e2e/AdsTest.cpp)                                               # Wait(), as in FullGameTest
 
-function(_vantle_targets_under directory out)
+# Every target made in `directory` and the folders below it.
+function(vantle_targets_under directory out)
   get_property(_targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
   get_property(_subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
   foreach(_subdirectory IN LISTS _subdirectories)
-    _vantle_targets_under("${_subdirectory}" _more)
+    vantle_targets_under("${_subdirectory}" _more)
     list(APPEND _targets ${_more})
   endforeach()
   set(${out} ${_targets} PARENT_SCOPE)
@@ -40,7 +41,7 @@ function(vantle_unity_build)
   if(NOT VANTLE_UNITY_BUILD)
     return()
   endif()
-  _vantle_targets_under("${CMAKE_SOURCE_DIR}" _targets)
+  vantle_targets_under("${CMAKE_SOURCE_DIR}" _targets)
   set(_unity_targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
