@@ -1,6 +1,6 @@
 // The battle manager against the reference server over real TLS on loopback: a lost rob is never reported and a
-// won one is settled at the row's credit; a robbery by heartbeat shows the notice, and a failed fight back with
-// no group held reports credit 0 and signature 0, which the server accepts.
+// won one is settled at the row's credit; a robbery by heartbeat shows the notice, and a fight back with
+// no group held reports signature 0 and the credit won (0 when it fails), which the server accepts.
 
 #include "ui/ViewTestSupport.h"
 
@@ -84,6 +84,7 @@ protected:
         return sent;
     }
     void RobFirstRow(bool won);
+    void RobbedThenFightBack(bool won);
     static BattleManager& Battles() { return *BattleManager::GetSingleton(); }
     static int Balance() { return BlockManager::inst().UserData().totalCash; }
 
@@ -94,53 +95,52 @@ protected:
 
 // One rob of the first row of a group whose robs all succeed (`won`) or all fail.
 void BattleAgainstServer::RobFirstRow(bool won) {
-    {
-        Start([won](refserver::ServerConfig& config) { config.economy.battle.winChance = won ? 1.0 : 0.0; });
-        ClearEvents();
-        Battles().RequestBattleInfos();
-        const std::any groupReply = Await(OPERATION::BATTLE_INFOS);
-        const auto* group = std::any_cast<BattleInfos>(&groupReply);
-        ASSERT_NE(group, nullptr);
-        ASSERT_TRUE(Battles().UserData().lastNetInfo);
-        ASSERT_FALSE(Battles().UserData().lastNetInfo->list.empty());
-        BattleUserInfo row = Battles().UserData().lastNetInfo->list[0];
-        ASSERT_EQ(row.result, won ? 1 : 0);
-        const int left = Battles().UserData().leftBattleCnt;
-        const int before = Balance();
+    Start([won](refserver::ServerConfig& config) { config.economy.battle.winChance = won ? 1.0 : 0.0; });
+    ClearEvents();
+    Battles().RequestBattleInfos();
+    const std::any groupReply = Await(OPERATION::BATTLE_INFOS);
+    const auto* group = std::any_cast<BattleInfos>(&groupReply);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(Battles().UserData().lastNetInfo);
+    ASSERT_FALSE(Battles().UserData().lastNetInfo->list.empty());
+    BattleUserInfo row = Battles().UserData().lastNetInfo->list[0];
+    ASSERT_EQ(row.result, won ? 1 : 0);
+    const int left = Battles().UserData().leftBattleCnt;
+    const int before = Balance();
 
-        Battles().RequestBattlePlayer(row);
-        EXPECT_EQ(Battles().UserData().leftBattleCnt, left - 1) << "the duel spends a battle either way";
-        if (!won) {
-            // Asked after the rob, the history answers after anything the rob could have sent.
-            Battles().RequestHistory(false);
-            Await(OPERATION::BATTLE_HISTORY);
-            EXPECT_TRUE(SentRecords("BATTLE_START").empty()) << "a lost rob sends nothing";
-            ASSERT_TRUE(Battles().battleHistorys);
-            EXPECT_TRUE(Battles().battleHistorys->list.empty()) << "and the server counts no fight";
-            EXPECT_EQ(Balance(), before);
-            return;
-        }
-        EXPECT_EQ(Balance(), before + row.credit) << "shown at once";
-        const std::any resultReply = Await(OPERATION::BATTLE_START);
-        const auto* result = std::any_cast<BattleResult>(&resultReply);
-        ASSERT_NE(result, nullptr) << "the server accepted the rob";
-        EXPECT_EQ(result->total, before + row.credit) << "the server's balance moved by exactly the row's credit";
-        const std::vector<nlohmann::json> sent = SentRecords("BATTLE_START");
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].at("sig"), group->sig);
-        EXPECT_EQ(sent[0].at("type"), 0);
+    Battles().RequestBattlePlayer(row);
+    EXPECT_EQ(Battles().UserData().leftBattleCnt, left - 1) << "the duel spends a battle either way";
+    if (!won) {
+        // Asked after the rob, the history answers after anything the rob could have sent.
+        Battles().RequestHistory(false);
+        Await(OPERATION::BATTLE_HISTORY);
+        EXPECT_TRUE(SentRecords("BATTLE_START").empty()) << "a lost rob sends nothing";
+        ASSERT_TRUE(Battles().battleHistorys);
+        EXPECT_TRUE(Battles().battleHistorys->list.empty()) << "and the server counts no fight";
+        EXPECT_EQ(Balance(), before);
+        return;
     }
+    EXPECT_EQ(Balance(), before + row.credit) << "shown at once";
+    const std::any resultReply = Await(OPERATION::BATTLE_START);
+    const auto* result = std::any_cast<BattleResult>(&resultReply);
+    ASSERT_NE(result, nullptr) << "the server accepted the rob";
+    EXPECT_EQ(result->total, before + row.credit) << "the server's balance moved by exactly the row's credit";
+    const std::vector<nlohmann::json> sent = SentRecords("BATTLE_START");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at("sig"), group->sig);
+    EXPECT_EQ(sent[0].at("type"), 0);
 }
 
 TEST_F(BattleAgainstServer, ALostRobIsNeverReported) { RobFirstRow(false); }
 
 TEST_F(BattleAgainstServer, AWonRobIsSettledAtTheRowsCredit) { RobFirstRow(true); }
 
-TEST_F(BattleAgainstServer, AHeartbeatRobberyShowsTheNoticeAndAFailedFightBackReportsNothingWon) {
-    Start([](refserver::ServerConfig& config) {
+// A robbery by heartbeat, then a fight back against it, with no group held, that succeeds (`won`) or fails.
+void BattleAgainstServer::RobbedThenFightBack(bool won) {
+    Start([won](refserver::ServerConfig& config) {
         config.economy.battle.robChance = 1.0;
         config.economy.battle.robMinIntervalS = 0;
-        config.economy.battle.revengeWinChance = 0.0;
+        config.economy.battle.revengeWinChance = won ? 1.0 : 0.0;
     });
     // Something to lose: the first red packet.
     BlockManager::inst().QueryReward();
@@ -166,7 +166,9 @@ TEST_F(BattleAgainstServer, AHeartbeatRobberyShowsTheNoticeAndAFailedFightBackRe
     ASSERT_TRUE(Battles().revengeHistorys);
     ASSERT_EQ(Battles().revengeHistorys->list.size(), 1u);
     HistoryUserInfo entry = Battles().revengeHistorys->list[0];
-    ASSERT_EQ(entry.backResult, 0);
+    ASSERT_EQ(entry.backResult, won ? 1 : 0);
+    const int gain = won ? entry.backCredit : 0;
+    ASSERT_TRUE(!won || gain == heart->credit) << "a won fight back takes back what was lost";
     ASSERT_FALSE(Battles().UserData().lastNetInfo) << "no group held";
     ClearEvents();
 
@@ -177,14 +179,20 @@ TEST_F(BattleAgainstServer, AHeartbeatRobberyShowsTheNoticeAndAFailedFightBackRe
     const std::any resultReply = Await(OPERATION::BATTLE_START);
         const auto* result = std::any_cast<BattleResult>(&resultReply);
     ASSERT_NE(result, nullptr) << "the server accepted the fight back";
-    EXPECT_EQ(result->credit, 0);
-    EXPECT_EQ(result->total, robbed);
-    EXPECT_EQ(Balance(), robbed);
+    EXPECT_EQ(result->credit, gain);
+    EXPECT_EQ(result->total, robbed + gain) << "the server's balance agrees with the one shown";
+    EXPECT_EQ(Balance(), robbed + gain);
     const std::vector<nlohmann::json> sent = SentRecords("BATTLE_START");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].at("type"), 2);
-    EXPECT_EQ(sent[0].at("credit"), 0);
+    EXPECT_EQ(sent[0].at("credit"), gain) << "the credit won, 0 for a failed fight back";
     EXPECT_EQ(sent[0].at("sig"), 0) << "no group held: signature 0";
 }
+
+TEST_F(BattleAgainstServer, AHeartbeatRobberyShowsTheNoticeAndAFailedFightBackReportsCreditZero) {
+    RobbedThenFightBack(false);
+}
+
+TEST_F(BattleAgainstServer, AWonFightBackTakesBackWhatWasLost) { RobbedThenFightBack(true); }
 
 }  // namespace
