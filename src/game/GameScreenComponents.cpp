@@ -16,6 +16,7 @@
 #include "ui/UIComponents.h"
 
 #include "redpacket/RedPackageButton.h"
+#include "battle/RedBattleButton.h"
 
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
@@ -27,6 +28,7 @@ void RegisterGameScreenComponents() {
         GlobalGameManager::InstallGameFlow();
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterRedBattleButton();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")
             .Base<UI::BaseView>()

@@ -10,6 +10,7 @@
 #include "ui/UIComponents.h"
 
 #include "redpacket/RedPackageButton.h"
+#include "battle/RedBattleButton.h"
 
 #include "engine/core/Node.h"
 #include "engine/template/ComponentRegistry.h"
@@ -22,6 +23,7 @@ void RegisterHomeScreenComponents() {
         // The bases must be known first: a derived type copies their properties when registered.
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterRedBattleButton();
         engine::RegisterComponent<HomeView>("HomeView")
             .Base<UI::BaseView>()
             .Field("startBtn", &HomeView::startBtn)
