@@ -1,0 +1,126 @@
+#include "support/PostgresCluster.h"
+
+#include "server/Postgres.h"
+#include "support/TestFiles.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// As the `postgres` user when this is root: PostgreSQL will not run as root.
+std::string AsClusterOwner(const std::string& command) {
+    if (::geteuid() != 0) return command;
+    return "runuser -u postgres -- " + command;
+}
+
+void Run(const std::string& command, const std::filesystem::path& log) {
+    std::string line = AsClusterOwner(command) + " >>" + Quoted(log.string()) + " 2>&1";
+    if (std::system(line.c_str()) != 0) {
+        throw std::runtime_error("PostgreSQL test cluster: `" + command + "` failed:\n" + ReadFileText(log));
+    }
+}
+
+}  // namespace
+
+std::filesystem::path PostgresCluster::Binaries() {
+    std::vector<std::filesystem::path> candidates;
+    if (const char* bin = std::getenv("VANTLE_PG_BIN")) candidates.emplace_back(bin);
+    // Debian keeps each major version's server programs off the PATH; the newest wins.
+    std::error_code ignored;
+    std::vector<std::filesystem::path> versions;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored)) {
+        versions.push_back(entry.path() / "bin");
+    }
+    std::sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
+        return std::stoi("0" + a.parent_path().filename().string()) > std::stoi("0" + b.parent_path().filename().string());
+    });
+    candidates.insert(candidates.end(), versions.begin(), versions.end());
+    candidates.emplace_back("/usr/bin");
+    for (const std::filesystem::path& dir : candidates) {
+        if (::access((dir / "initdb").c_str(), X_OK) == 0 && ::access((dir / "pg_ctl").c_str(), X_OK) == 0) return dir;
+    }
+    return {};
+}
+
+PostgresCluster& PostgresCluster::Shared() {
+    static PostgresCluster cluster;
+    return cluster;
+}
+
+PostgresCluster::PostgresCluster() {
+    std::filesystem::path bin = Binaries();
+    if (bin.empty()) throw std::runtime_error("PostgreSQL is not installed (no initdb and pg_ctl found)");
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantle-pg-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    if (::geteuid() == 0) {
+        const passwd* owner = ::getpwnam("postgres");
+        if (!owner || ::chown(dir_.c_str(), owner->pw_uid, owner->pw_gid) != 0) {
+            throw std::runtime_error("PostgreSQL test cluster: no `postgres` user to own " + dir_.string());
+        }
+    }
+    const std::filesystem::path data = dir_ / "data", log = dir_ / "setup.log";
+    Run(Quoted((bin / "initdb").string()) + " -D " + Quoted(data.string()) +
+            " -U postgres -A trust -E UTF8 --no-locale --no-sync --no-instructions",
+        log);
+    // Only the socket in the test's own folder; no durability needed for a cluster that is thrown away.
+    std::string options = "-k " + dir_.string() +
+                          " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+                          " -c max_connections=400 -c shared_buffers=32MB";
+    Run(Quoted((bin / "pg_ctl").string()) + " -D " + Quoted(data.string()) + " -l " +
+            Quoted((dir_ / "server.log").string()) + " -w -t 60 -o \"" + options + "\" start",
+        log);
+    std::ifstream pidFile(data / "postmaster.pid");
+    pidFile >> pid_;
+}
+
+PostgresCluster::~PostgresCluster() { Stop(); }
+
+void PostgresCluster::Stop() {
+    if (dir_.empty()) return;
+    std::filesystem::path bin = Binaries();
+    std::string command = AsClusterOwner(Quoted((bin / "pg_ctl").string()) + " -D " + Quoted((dir_ / "data").string()) +
+                                         " -m immediate -w stop") +
+                          " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && pid_ > 0) ::kill(pid_, SIGQUIT);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    dir_.clear();
+    pid_ = -1;
+}
+
+std::string PostgresCluster::Connect(const std::string& database) const {
+    return "host=" + dir_.string() + " port=5432 user=postgres dbname=" + database;
+}
+
+std::string PostgresCluster::NewDatabase() {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::string name = "test" + std::to_string(++databases_);
+    refserver::PostgresConnection admin(Connect("postgres"));
+    admin.Exec(("CREATE DATABASE " + name).c_str());
+    return Connect(name);
+}
+
+bool TestsUsePostgres() {
+    const char* which = std::getenv("VANTLE_TEST_DATABASE");
+    return which && std::string(which) == "postgres";
+}
+
+refserver::Storage::Target TestDatabase(const std::filesystem::path& dir) {
+    if (!TestsUsePostgres()) return {dir / "server.db", {}};
+    return {{}, PostgresCluster::Shared().NewDatabase()};
+}
+
+}  // namespace testsupport
