@@ -123,6 +123,8 @@ TEST(ScaleOut, ThreeServersBehindTheBalancerCreditAPacketOnce) {
         callers.emplace_back([&, i] {
             TestClient client(balancer.Port());
             client.token = owner.token;
+            // Connected through to a server before the crowd goes, so that the credits arrive together.
+            client.Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"});
             ready.fetch_add(1);
             while (ready.load() < kCallers) std::this_thread::yield();
             TestClient::Reply reply = client.Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"});
