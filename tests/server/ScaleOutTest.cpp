@@ -3,86 +3,16 @@
 #include "ServerTestSupport.h"
 #include "WireSupport.h"
 
-#include "support/LoopbackHttpsServer.h"
+#include "support/LoadBalancer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace servertest {
 namespace {
 
 using namespace ThirdInnerSdk;
-
-std::filesystem::path HaproxyProgram() {
-    for (const char* path : {"/usr/sbin/haproxy", "/usr/bin/haproxy", "/usr/local/sbin/haproxy"}) {
-        if (::access(path, X_OK) == 0) return path;
-    }
-    return {};
-}
-
-bool Accepts(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// HAProxy on loopback: TLS from the players with the development certificate, TLS again to each server
-// (verified against the development CA), round robin.
-class Balancer {
-public:
-    Balancer(const std::filesystem::path& dir, const std::vector<int>& ports) : port_(testsupport::FreeLoopbackPort()) {
-        const std::filesystem::path& certs = testsupport::DevCerts();
-        testsupport::WriteFileText(dir / "balancer.pem", testsupport::ReadFileText(certs / "server.pem") +
-                                                             testsupport::ReadFileText(certs / "server.key"));
-        std::string config = "global\n  maxconn 2000\ndefaults\n  mode http\n  timeout connect 5s\n"
-                             "  timeout client 30s\n  timeout server 30s\n"
-                             "frontend players\n  bind 127.0.0.1:" + std::to_string(port_) + " ssl crt " +
-                             (dir / "balancer.pem").string() + "\n  default_backend servers\n"
-                             "backend servers\n  balance roundrobin\n";
-        for (std::size_t i = 0; i < ports.size(); ++i) {
-            config += "  server s" + std::to_string(i) + " 127.0.0.1:" + std::to_string(ports[i]) +
-                      " ssl verify required ca-file " + (certs / "ca.pem").string() + "\n";
-        }
-        testsupport::WriteFileText(dir / "haproxy.cfg", config);
-        std::string file = (dir / "haproxy.cfg").string(), output = (dir / "haproxy.out").string();
-        std::string program = HaproxyProgram().string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execl(program.c_str(), program.c_str(), "-db", "-f", file.c_str(), nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 500 && !Accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        log_ = output;
-    }
-    ~Balancer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    int Port() const { return port_; }
-    std::string Output() const { return testsupport::ReadFileText(log_); }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-    std::filesystem::path log_;
-};
 
 int CountOf(const std::string& text, const std::string& what) {
     int count = 0;
@@ -92,7 +22,7 @@ int CountOf(const std::string& text, const std::string& what) {
 
 TEST(ScaleOut, ThreeServersBehindTheBalancerCreditAPacketOnce) {
     if (!testsupport::TestsUsePostgres()) GTEST_SKIP() << "runs on PostgreSQL only (VANTLE_TEST_DATABASE=postgres)";
-    if (HaproxyProgram().empty()) GTEST_SKIP() << "HAProxy is not installed (tools/install-deps.sh installs it)";
+    if (testsupport::LoadBalancer::Program().empty()) GTEST_SKIP() << "HAProxy is not installed (tools/install-deps.sh installs it)";
     std::string database = testsupport::PostgresCluster::Shared().NewDatabase();
     TempDir dir;
     std::vector<std::unique_ptr<ServerProcess>> servers;
@@ -107,8 +37,8 @@ TEST(ScaleOut, ThreeServersBehindTheBalancerCreditAPacketOnce) {
         ports.push_back(server->WaitUntilListening());
         ASSERT_NE(ports.back(), 0) << server->Output();
     }
-    Balancer balancer(dir.Path(), ports);
-    ASSERT_TRUE(Accepts(balancer.Port())) << balancer.Output();
+    testsupport::LoadBalancer balancer(dir.Path(), ports);
+    ASSERT_NE(balancer.Port(), 0) << balancer.Output();
 
     TestClient owner(balancer.Port());
     owner.Start("scaled-out");

@@ -53,12 +53,12 @@ std::filesystem::path PostgresCluster::Binaries() {
     return {};
 }
 
-PostgresCluster& PostgresCluster::Shared() {
-    static PostgresCluster cluster;
+PostgresCluster& PostgresCluster::Shared(bool durable) {
+    static PostgresCluster cluster(durable);
     return cluster;
 }
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster(bool durable) {
     std::filesystem::path bin = Binaries();
     if (bin.empty()) throw std::runtime_error("PostgreSQL is not installed (no initdb and pg_ctl found)");
     std::string pattern = (std::filesystem::temp_directory_path() / "vantle-pg-XXXXXX").string();
@@ -75,9 +75,8 @@ PostgresCluster::PostgresCluster() {
             " -U postgres -A trust -E UTF8 --no-locale --no-sync --no-instructions",
         log);
     // Only the socket in the test's own folder; no durability needed for a cluster that is thrown away.
-    std::string options = "-k " + dir_.string() +
-                          " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-                          " -c max_connections=400 -c shared_buffers=32MB";
+    std::string options = "-k " + dir_.string() + " -c listen_addresses='' -c max_connections=400 -c shared_buffers=64MB";
+    if (!durable) options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     Run(Quoted((bin / "pg_ctl").string()) + " -D " + Quoted(data.string()) + " -l " +
             Quoted((dir_ / "server.log").string()) + " -w -t 60 -o \"" + options + "\" start",
         log);

@@ -16,8 +16,9 @@ class PostgresCluster {
 public:
     // Where initdb and pg_ctl are; empty when PostgreSQL is not installed.
     static std::filesystem::path Binaries();
-    // The cluster of this process; throws when it cannot be started.
-    static PostgresCluster& Shared();
+    // The cluster of this process; throws when it cannot be started. Tests want it fast (no fsync, commits
+    // not waited for); benchmarks ask for it `durable`, as a real one runs. The first call decides.
+    static PostgresCluster& Shared(bool durable = false);
 
     // A connection string for a new, empty database of its own.
     std::string NewDatabase();
@@ -30,7 +31,7 @@ public:
     ~PostgresCluster();
 
 private:
-    PostgresCluster();
+    explicit PostgresCluster(bool durable);
     std::string Connect(const std::string& database) const;
 
     std::filesystem::path dir_;
