@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 
 #include "server/Admin.h"
+#include "server/Postgres.h"
 #include "server/Rules.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,23 @@ TEST(Storage, CreatesItsSchemaAndRefusesANewerOne) {
         FAIL() << "a database from a newer server must be refused";
     } catch (const refserver::StorageError& e) {
         EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Storage, PostgresNumbersTheParametersOutsideQuotedTexts) {
+    const struct {
+        const char* sql;
+        const char* numbered;
+        int count;
+    } cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"UPDATE a SET b = ? WHERE id = ? AND c = 0", "UPDATE a SET b = $1 WHERE id = $2 AND c = 0", 2},
+        {"SELECT '?' , ? FROM t WHERE k = 'it''s ?' AND v = ?", "SELECT '?' , $1 FROM t WHERE k = 'it''s ?' AND v = $2", 2},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        EXPECT_EQ(refserver::NumberedParameters(c.sql, &count), c.numbered);
+        EXPECT_EQ(count, c.count) << c.sql;
     }
 }
 
