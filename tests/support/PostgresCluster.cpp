@@ -4,12 +4,14 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <pwd.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,14 @@ void Run(const std::string& command, const std::filesystem::path& log) {
     if (std::system(line.c_str()) != 0) {
         throw std::runtime_error("PostgreSQL test cluster: `" + command + "` failed:\n" + ReadFileText(log));
     }
+}
+
+// Running, and not only a zombie that nobody reaps (the postmaster is no child of ours).
+bool Alive(pid_t pid) {
+    if (::kill(pid, 0) != 0) return false;
+    std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'Z';
 }
 
 }  // namespace
@@ -88,11 +98,11 @@ PostgresCluster::~PostgresCluster() { Stop(); }
 
 void PostgresCluster::Stop() {
     if (dir_.empty()) return;
-    std::filesystem::path bin = Binaries();
-    std::string command = AsClusterOwner(Quoted((bin / "pg_ctl").string()) + " -D " + Quoted((dir_ / "data").string()) +
-                                         " -m immediate -w stop") +
-                          " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && pid_ > 0) ::kill(pid_, SIGQUIT);
+    // An immediate shutdown, as pg_ctl stop -m immediate sends it: SIGQUIT to the postmaster, by its process id,
+    // which ends its children and then itself; nothing of a throw-away cluster needs writing out.
+    if (pid_ > 0 && ::kill(pid_, SIGQUIT) == 0) {
+        for (int i = 0; i < 1000 && Alive(pid_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
     dir_.clear();
