@@ -44,13 +44,13 @@ LoadBalancer::LoadBalancer(const std::filesystem::path& dir, const std::vector<i
     ::chmod(pem.c_str(), 0600);
     std::string config = "global\n  maxconn 4000\n"
                          "defaults\n  mode http\n  retries 3\n  option redispatch\n  timeout connect 2s\n"
-                         "  timeout client 30s\n  timeout server 30s\n  timeout check 1s\n"
+                         "  timeout client 30s\n  timeout server 30s\n  timeout check 5s\n"
                          "frontend players\n  bind 127.0.0.1:" + std::to_string(port) + " ssl crt " + pem.string() +
                          "\n  default_backend servers\n"
                          "backend servers\n  balance roundrobin\n";
     for (std::size_t i = 0; i < ports.size(); ++i) {
         config += "  server s" + std::to_string(i) + " 127.0.0.1:" + std::to_string(ports[i]) +
-                  " ssl verify required ca-file " + (certs / "ca.pem").string() + " check inter 300ms fall 1 rise 1\n";
+                  " ssl verify required ca-file " + (certs / "ca.pem").string() + " check inter 500ms fall 3 rise 1\n";
     }
     WriteFileText(file, config);
     std::string output = (dir / "haproxy.out").string();

@@ -1,7 +1,8 @@
 #pragma once
 // HAProxy on loopback in front of several server processes: TLS from the players with the development
 // certificate (DevCerts), TLS again to each server (verified against the development CA), round robin. A server
-// that stops answering is taken out within a second and a connection it refused goes to another one.
+// that refuses connections is taken out after three checks half a second apart (a slow one stays in), and a
+// connection it refused goes to another one.
 
 #include <filesystem>
 #include <string>
