@@ -44,23 +44,22 @@ bool Alive(pid_t pid) {
 }  // namespace
 
 std::filesystem::path PostgresCluster::Binaries() {
-    std::vector<std::filesystem::path> candidates;
-    if (const char* bin = std::getenv("VANTLE_PG_BIN")) candidates.emplace_back(bin);
+    auto usable = [](const std::filesystem::path& dir) {
+        return ::access((dir / "initdb").c_str(), X_OK) == 0 && ::access((dir / "pg_ctl").c_str(), X_OK) == 0;
+    };
+    // VANTLE_PG_BIN names the one folder to use (another installation, or none to see the tests skip).
+    if (const char* bin = std::getenv("VANTLE_PG_BIN")) return usable(bin) ? std::filesystem::path(bin) : std::filesystem::path();
     // Debian keeps each major version's server programs off the PATH; the newest wins.
+    std::vector<std::pair<int, std::filesystem::path>> versions;
     std::error_code ignored;
-    std::vector<std::filesystem::path> versions;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored)) {
-        versions.push_back(entry.path() / "bin");
+        versions.emplace_back(std::atoi(entry.path().filename().c_str()), entry.path() / "bin");
     }
-    std::sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
-        return std::stoi("0" + a.parent_path().filename().string()) > std::stoi("0" + b.parent_path().filename().string());
-    });
-    candidates.insert(candidates.end(), versions.begin(), versions.end());
-    candidates.emplace_back("/usr/bin");
-    for (const std::filesystem::path& dir : candidates) {
-        if (::access((dir / "initdb").c_str(), X_OK) == 0 && ::access((dir / "pg_ctl").c_str(), X_OK) == 0) return dir;
+    std::sort(versions.rbegin(), versions.rend());
+    for (const auto& [version, dir] : versions) {
+        if (usable(dir)) return dir;
     }
-    return {};
+    return usable("/usr/bin") ? std::filesystem::path("/usr/bin") : std::filesystem::path();
 }
 
 PostgresCluster& PostgresCluster::Shared(bool durable) {
