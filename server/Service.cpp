@@ -211,7 +211,7 @@ HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string
             });
             op = routed;
             return answer;
-        } catch (const StorageConflict& e) {
+        } catch (const StorageConflict&) {
             if (attempt == kAttempts) throw;
             // The start was already counted against its limits.
             ctx.starts = nullptr;
