@@ -19,28 +19,38 @@ ScaleOutRig::ScaleOutRig(int processes, const std::string& extra) : extra_(extra
     char pattern[] = "/tmp/vantle-scale-XXXXXX";
     if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    database_ = testsupport::PostgresCluster::Shared(true).NewDatabase();
-    std::vector<int> ports;
-    for (int i = 0; i < processes; ++i) {
-        Process process;
-        process.dir = dir_ / ("server" + std::to_string(i));
-        std::filesystem::create_directories(process.dir);
-        if (!Start(process, 0)) {
-            throw std::runtime_error("a server did not start: " + testsupport::ReadFileText(process.dir / "server.out"));
+    try {
+        database_ = testsupport::PostgresCluster::Shared(true).NewDatabase();
+        std::vector<int> ports;
+        for (int i = 0; i < processes; ++i) {
+            Process process;
+            process.dir = dir_ / ("server" + std::to_string(i));
+            std::filesystem::create_directories(process.dir);
+            if (!Start(process, 0)) {
+                throw std::runtime_error("a server did not start: " +
+                                         testsupport::ReadFileText(process.dir / "server.out"));
+            }
+            processes_.push_back(process);
+            ports.push_back(process.port);
         }
-        processes_.push_back(process);
-        ports.push_back(process.port);
+        balancer_ = new testsupport::LoadBalancer(dir_, ports);
+        if (balancer_->Port() == 0) throw std::runtime_error("HAProxy did not start: " + balancer_->Output());
+    } catch (...) {
+        StopAll();
+        throw;
     }
-    balancer_ = new testsupport::LoadBalancer(dir_, ports);
-    if (balancer_->Port() == 0) throw std::runtime_error("HAProxy did not start: " + balancer_->Output());
 }
 
-ScaleOutRig::~ScaleOutRig() {
+ScaleOutRig::~ScaleOutRig() { StopAll(); }
+
+void ScaleOutRig::StopAll() {
     delete balancer_;
+    balancer_ = nullptr;
     for (Process& process : processes_) {
         if (process.pid <= 0) continue;
         ::kill(process.pid, SIGTERM);
         ::waitpid(process.pid, nullptr, 0);
+        process.pid = -1;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -41,6 +41,7 @@ private:
         int port = 0;
     };
     bool Start(Process& process, int port);
+    void StopAll();
 
     std::filesystem::path dir_;
     std::string database_;
