@@ -91,6 +91,12 @@ PostgresCluster::PostgresCluster(bool durable) {
         log);
     std::ifstream pidFile(data / "postmaster.pid");
     pidFile >> pid_;
+    // Should this process die without stopping the cluster (a crash, a time-out's kill), a watcher stops it and
+    // removes its folder a second later: by the postmaster's id, and only while that is still this cluster's.
+    std::string watcher = "(while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
+                          "grep -qF " + Quoted(data.string()) + " /proc/" + std::to_string(pid_) + "/cmdline 2>/dev/null && kill -QUIT " +
+                          std::to_string(pid_) + "; sleep 1; rm -rf " + Quoted(dir_.string()) + ") </dev/null >/dev/null 2>&1 &";
+    if (std::system(watcher.c_str()) != 0) throw std::runtime_error("PostgreSQL test cluster: no watcher");
 }
 
 PostgresCluster::~PostgresCluster() { Stop(); }
