@@ -1,8 +1,8 @@
 #pragma once
 // A throw-away PostgreSQL cluster for tests: made by initdb in a temporary folder, serving only on a Unix socket
 // there, started once per test process on first use and stopped by its PID when the process ends (or, should
-// the process die first, by a watcher a second later). Run as
-// root (as CI is), the cluster belongs to the `postgres` user, since PostgreSQL refuses to run as root.
+// the process die first, by a watcher a second later). Run as root (as CI is), the cluster belongs to the
+// `postgres` user, since PostgreSQL refuses to run as root.
 // VANTLE_TEST_DATABASE=postgres runs the storage tests on it (TestDatabase) instead of an SQLite file.
 
 #include "server/Storage.h"
