@@ -5,12 +5,18 @@
 //   op_read      + token lookup, JSON records and a read of the database (BATTLE_HEART, no robbery)
 //   op_write     + write transactions with synchronous FULL (QUERY_REWARD and PERFORM_REWARD in turn)
 // Each case sends at most 3000 requests and stops after 8 seconds; everything stays on 127.0.0.1.
+// ScaleOutLoad: op_read and op_write on PostgreSQL, through HAProxy to 1 or 3 server processes (durable cluster,
+// 32 workers and 33 database connections each), so what a second and third process add shows.
 #include "backend/protocol/AesUtil.h"
 #include "backend/protocol/HttpPackage.h"
 #include "backend/protocol/ReplyRecords.h"
 #include "backend/protocol/RequestRecords.h"
 #include "engine/core/Log.h"
 #include "server/BackendServer.h"
+
+#ifdef VANTLE_SCALE_OUT
+#include "support/ScaleOutRig.h"
+#endif
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -20,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -98,8 +105,8 @@ LoadServer& Server() {
 }
 
 struct Connection {
-    explicit Connection(int port) : http("127.0.0.1", port) {
-        http.set_ca_cert_path((Server().dir / "certs/ca.pem").c_str());
+    Connection(int port, const std::filesystem::path& caFile) : http("127.0.0.1", port) {
+        http.set_ca_cert_path(caFile.c_str());
         http.enable_server_certificate_verification(true);
         http.set_keep_alive(true);
         http.set_tcp_nodelay(true);  // headers and body go out in two writes
@@ -113,10 +120,8 @@ struct Connection {
     std::string token;
 };
 
-void ServerLoad(benchmark::State& state) {
-    Layer layer = Layer(state.range(0));
-    int connections = int(state.range(1));
-    LoadServer& server = Server();
+// `connections` players on the server at `port` send `layer`'s requests as fast as they are answered.
+void Measure(benchmark::State& state, Layer layer, int connections, int port, const std::filesystem::path& caFile) {
     const std::string rewardBody = *AesUtil::encryptWithAES(kKey, kIv, WriteRecord(PostRewardInfo{100, "zh"}));
     const std::string heartBody = *AesUtil::encryptWithAES(kKey, kIv, WriteRecord(BasePostInfo{100}));
     static std::atomic<int> devices{0};
@@ -125,7 +130,7 @@ void ServerLoad(benchmark::State& state) {
         // Connect and start one account per connection before the clock starts.
         std::vector<std::unique_ptr<Connection>> pool;
         for (int c = 0; c < connections; ++c) {
-            auto connection = std::make_unique<Connection>(server.server->Port());
+            auto connection = std::make_unique<Connection>(port, caFile);
             PostUserInfo user{"CN", "", "bench-" + std::to_string(devices++), "", 1, 100};
             auto reply = connection->http.Post("/api/app/fc/user/start", {{"token", ""}},
                                                *AesUtil::encryptWithAES(kKey, kIv, WriteRecord(user)), "text/plain");
@@ -177,6 +182,37 @@ void ServerLoad(benchmark::State& state) {
         state.counters["p99_ms"] = percentile(0.99);
     }
 }
+
+void ServerLoad(benchmark::State& state) {
+    LoadServer& server = Server();
+    Measure(state, Layer(state.range(0)), int(state.range(1)), server.server->Port(), server.dir / "certs/ca.pem");
+}
+
+#ifdef VANTLE_SCALE_OUT
+void ScaleOutLoad(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<ScaleOutRig>> rigs;
+    int processes = int(state.range(1));
+    std::unique_ptr<ScaleOutRig>& rig = rigs[processes];
+    try {
+        if (!rig) rig = std::make_unique<ScaleOutRig>(processes, R"(,"battle":{"rob_chance":0},"reward":{"daily_max":0})");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Measure(state, Layer(state.range(0)), int(state.range(2)), rig->Port(), rig->CaFile());
+}
+
+void ScaleOutCases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"layer", "processes", "connections"});
+    for (int layer : {kOpRead, kOpWrite}) {
+        for (int processes : {1, 3}) {
+            for (int connections : {16, 100}) bench->Args({layer, processes, connections});
+        }
+    }
+}
+
+BENCHMARK(ScaleOutLoad)->Apply(ScaleOutCases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 void Cases(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"layer", "connections"});

@@ -4,7 +4,7 @@
 // first withdrawal, so that the operator reviews such withdrawals before paying (server/README.md).
 
 #include "server/ServerConfig.h"
-#include "server/Sqlite.h"
+#include "server/Database.h"
 
 #include <cstdint>
 #include <mutex>

@@ -9,7 +9,7 @@ std::string TokenHash(std::string_view token) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(token.data(), token.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-        throw SqliteError("hashing a token failed");
+        throw StorageError("hashing a token failed");
     }
     static const char* digits = "0123456789abcdef";
     std::string hex;
@@ -21,7 +21,7 @@ std::string TokenHash(std::string_view token) {
 }
 
 constexpr const char* kAccountColumns =
-    "SELECT id, battle_name, balance, ifnull(pay_number, ''), ifnull(holder_name, ''), ifnull(current_group, 0), "
+    "SELECT id, battle_name, balance, coalesce(pay_number, ''), coalesce(holder_name, ''), coalesce(current_group, 0), "
     "last_robbed_ms FROM accounts ";
 
 Account ReadAccount(const Query& query) {
@@ -49,14 +49,15 @@ StartedAccount StartAccount(Connection& db, std::string_view uuid, int64_t nowMs
         if (find.Step()) id = find.Int(0);
     }
     if (id == 0) {
-        db.Prepare(
-              "INSERT INTO accounts (uuid, token_hash, battle_name, created_ms, started_ms) VALUES (?, ?, '', ?, ?)")
-            .Bind(1, uuid)
-            .Bind(2, hash)
-            .Bind(3, nowMs)
-            .Bind(4, nowMs)
-            .Run();
-        id = db.LastInsertId();
+        // Two starts of a new uuid at once: the second loses the race for the unique uuid and runs again.
+        id = db.Prepare(
+                   "INSERT INTO accounts (uuid, token_hash, battle_name, created_ms, started_ms) VALUES (?, ?, '', ?, ?) "
+                   "RETURNING id")
+                 .Bind(1, uuid)
+                 .Bind(2, hash)
+                 .Bind(3, nowMs)
+                 .Bind(4, nowMs)
+                 .RunForInt();
         // The player's name in battles: short, stable, and says nothing about the device.
         db.Prepare("UPDATE accounts SET battle_name = ? WHERE id = ?")
             .Bind(1, "玩家" + std::to_string(100000 + id))
@@ -64,6 +65,7 @@ StartedAccount StartAccount(Connection& db, std::string_view uuid, int64_t nowMs
             .Run();
         started.newUser = true;
     } else {
+        db.LockAccount(id);
         db.Prepare("UPDATE accounts SET token_hash = ?, started_ms = ? WHERE id = ?")
             .Bind(1, hash)
             .Bind(2, nowMs)
@@ -85,7 +87,7 @@ std::optional<Account> FindAccountByToken(Connection& db, std::string_view token
 Account LoadAccount(Connection& db, int64_t accountId) {
     Query query = db.Prepare((std::string(kAccountColumns) + "WHERE id = ?").c_str());
     query.Bind(1, accountId);
-    if (!query.Step()) throw SqliteError("account " + std::to_string(accountId) + " is gone");
+    if (!query.Step()) throw StorageError("account " + std::to_string(accountId) + " is gone");
     return ReadAccount(query);
 }
 

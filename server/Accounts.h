@@ -2,7 +2,7 @@
 // Accounts by device uuid, access tokens (only their SHA-256 is stored), the ledger of balance changes.
 
 #include "server/Random.h"
-#include "server/Sqlite.h"
+#include "server/Database.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +34,7 @@ std::optional<Account> FindAccountByToken(Connection& db, std::string_view token
 Account LoadAccount(Connection& db, int64_t accountId);
 
 // Adds `amount` (negative takes) to the balance and records it in the ledger, in the caller's transaction.
-// Throws SqliteError when the balance would fall below zero.
+// Throws StorageError when the balance would fall below zero.
 void ChangeBalance(Connection& db, int64_t accountId, int64_t amount, std::string_view kind, int64_t ref,
                    int64_t nowMs);
 

@@ -33,7 +33,7 @@ std::string UtcText(int64_t ms) {
 int List(Storage& storage, std::ostream& out) {
     Storage::Lease db = storage.Acquire();
     Query query = db->Prepare(
-        "SELECT id, ifnull(order_no, ''), account_id, amount, status, created_ms, pay_number, phone_number, holder_name "
+        "SELECT id, coalesce(order_no, ''), account_id, amount, status, created_ms, pay_number, phone_number, holder_name "
         "FROM withdrawals ORDER BY id DESC");
     out << "id\torder\taccount\tamount\tstatus\tcreated\tpayNumber\tphoneNumber\tname\treview\n";
     while (query.Step()) {
@@ -52,15 +52,22 @@ int Settle(Storage& storage, int64_t id, bool paid, std::ostream& out, std::ostr
     Transaction transaction(*db, Transaction::Kind::Write);
     int64_t account = 0, amount = 0, status = 0;
     {
-        Query query = db->Prepare("SELECT account_id, amount, status FROM withdrawals WHERE id = ?");
+        Query query = db->Prepare("SELECT account_id FROM withdrawals WHERE id = ?");
         query.Bind(1, id);
         if (!query.Step()) {
             err << "vantle-server: no withdrawal " << id << "\n";
             return 1;
         }
         account = query.Int(0);
-        amount = query.Int(1);
-        status = query.Int(2);
+    }
+    // The status is read under the account's lock: two operators settling one withdrawal settle it once.
+    db->LockAccount(account);
+    {
+        Query query = db->Prepare("SELECT amount, status FROM withdrawals WHERE id = ?");
+        query.Bind(1, id);
+        if (!query.Step()) throw StorageError("withdrawal " + std::to_string(id) + " is gone");
+        amount = query.Int(0);
+        status = query.Int(1);
     }
     if (status != kRedrawUnderReview) {
         err << "vantle-server: withdrawal " << id << " is " << StatusName(status) << ", not under review\n";
@@ -99,7 +106,7 @@ int RunAdmin(const ServerConfig& config, const std::vector<std::string>& args, s
         return 2;
     }
     try {
-        Storage storage(config.database, 1);
+        Storage storage(Storage::Target{config.database, config.postgres}, 1);
         return list ? List(storage, out) : Settle(storage, id, args[0] == "finish", out, err);
     } catch (const std::exception& e) {
         err << "vantle-server: " << e.what() << "\n";

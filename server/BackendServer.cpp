@@ -45,7 +45,8 @@ bool BackendServer::Open(std::string* error) {
         if (std::optional<std::string> warning = ReadableByOthers(file, what)) engine::Log::Warning(*warning);
     }
     try {
-        storage_ = std::make_unique<Storage>(config_.database, config_.threads + 1);
+        int connections = config_.databaseConnections > 0 ? config_.databaseConnections : config_.threads + 1;
+        storage_ = std::make_unique<Storage>(Storage::Target{config_.database, config_.postgres}, connections);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;

@@ -63,13 +63,13 @@ int64_t MakeGroup(RuleContext& ctx, int64_t accountId) {
         taken.Bind(1, sig);
         if (!taken.Step()) break;
     }
-    ctx.db.Prepare("INSERT INTO battle_groups (account_id, sig, created_ms, day) VALUES (?, ?, ?, ?)")
-        .Bind(1, accountId)
-        .Bind(2, sig)
-        .Bind(3, ctx.nowMs)
-        .Bind(4, ctx.Today())
-        .Run();
-    int64_t group = ctx.db.LastInsertId();
+    int64_t group =
+        ctx.db.Prepare("INSERT INTO battle_groups (account_id, sig, created_ms, day) VALUES (?, ?, ?, ?) RETURNING id")
+            .Bind(1, accountId)
+            .Bind(2, sig)
+            .Bind(3, ctx.nowMs)
+            .Bind(4, ctx.Today())
+            .RunForInt();
 
     std::set<std::string> used;
     for (int32_t slot = 0; slot < rules.groupSize; ++slot) {
@@ -100,15 +100,16 @@ ThirdInnerSdk::BattleResult Result(RuleContext& ctx, int64_t accountId, int32_t 
 }
 
 int64_t RecordFight(RuleContext& ctx, int64_t accountId, int32_t type, const std::string& name, int32_t credit) {
-    ctx.db.Prepare("INSERT INTO battle_events (account_id, type, name, credit, time_ms, day) VALUES (?, ?, ?, ?, ?, ?)")
+    return ctx.db
+        .Prepare("INSERT INTO battle_events (account_id, type, name, credit, time_ms, day) VALUES (?, ?, ?, ?, ?, ?) "
+                 "RETURNING id")
         .Bind(1, accountId)
         .Bind(2, type)
         .Bind(3, name)
         .Bind(4, credit)
         .Bind(5, ctx.nowMs)
         .Bind(6, ctx.Today())
-        .Run();
-    return ctx.db.LastInsertId();
+        .RunForInt();
 }
 
 HttpPackage Fight(RuleContext& ctx, const Account& account, const ThirdInnerSdk::PostBattleStart& request) {
@@ -184,22 +185,23 @@ HttpPackage BattleHeartbeat(RuleContext& ctx, int64_t accountId) {
 
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Account account = LoadAccount(ctx.db, accountId);
     if (account.balance <= 0 || ctx.nowMs - account.lastRobbedMs < rules.robMinIntervalS * 1000) {
         return SuccessPackage(heart);
     }
     int32_t amount = int32_t(std::min<int64_t>(account.balance, ctx.random.Between(rules.robMin, rules.robMax)));
     std::string robber = PickName(ctx);
-    ctx.db.Prepare(
-          "INSERT INTO revenge (account_id, name, credit, time_ms, back_result, back_credit) VALUES (?, ?, ?, ?, ?, ?)")
-        .Bind(1, accountId)
-        .Bind(2, robber)
-        .Bind(3, amount)
-        .Bind(4, ctx.nowMs)
-        .Bind(5, ctx.random.Chance(rules.revengeWinChance) ? 1 : 0)
-        .Bind(6, amount)
-        .Run();
-    int64_t entry = ctx.db.LastInsertId();
+    int64_t entry =
+        ctx.db.Prepare("INSERT INTO revenge (account_id, name, credit, time_ms, back_result, back_credit) "
+                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id")
+            .Bind(1, accountId)
+            .Bind(2, robber)
+            .Bind(3, amount)
+            .Bind(4, ctx.nowMs)
+            .Bind(5, ctx.random.Chance(rules.revengeWinChance) ? 1 : 0)
+            .Bind(6, amount)
+            .RunForInt();
     ChangeBalance(ctx.db, accountId, -int64_t(amount), "robbed", entry, ctx.nowMs);
     ctx.db.Prepare("UPDATE accounts SET last_robbed_ms = ? WHERE id = ?").Bind(1, ctx.nowMs).Bind(2, accountId).Run();
     transaction.Commit();
@@ -213,6 +215,7 @@ HttpPackage BattleHeartbeat(RuleContext& ctx, int64_t accountId) {
 HttpPackage BattleGroup(RuleContext& ctx, int64_t accountId) {
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Account account = LoadAccount(ctx.db, accountId);
     int64_t group = GroupStillCurrent(ctx, account.currentGroup) ? account.currentGroup : MakeGroup(ctx, accountId);
 
@@ -286,6 +289,7 @@ HttpPackage BattleHistories(RuleContext& ctx, int64_t accountId, bool revengeLis
 HttpPackage BattleStart(RuleContext& ctx, int64_t accountId, const ThirdInnerSdk::PostBattleStart& request) {
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Account account = LoadAccount(ctx.db, accountId);
     const BattleRules& rules = ctx.economy.battle;
     if (BattlesToday(ctx, accountId) >= rules.dayCount + rules.videoCount) {

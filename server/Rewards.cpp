@@ -115,6 +115,7 @@ HttpPackage StartUser(RuleContext& ctx, const ThirdInnerSdk::PostUserInfo& reque
 HttpPackage QueryReward(RuleContext& ctx, int64_t accountId) {
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Pending pending = PendingPacket(ctx.db, accountId);
     if (pending.id == 0) {
         const RewardRules& rules = ctx.economy.reward;
@@ -142,6 +143,7 @@ HttpPackage QueryReward(RuleContext& ctx, int64_t accountId) {
 HttpPackage PerformReward(RuleContext& ctx, int64_t accountId) {
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Pending pending = PendingPacket(ctx.db, accountId);
     int32_t credited = 0;
     if (pending.id != 0) {
@@ -164,6 +166,7 @@ HttpPackage PerformReward(RuleContext& ctx, int64_t accountId) {
 HttpPackage PerformRedraw(RuleContext& ctx, int64_t accountId, const ThirdInnerSdk::PostRedrawInfo& request) {
     auto lock = ctx.storage.LockWrites();
     Transaction transaction(ctx.db, Transaction::Kind::Write);
+    ctx.db.LockAccount(accountId);
     Account account = LoadAccount(ctx.db, accountId);
     int32_t threshold = ctx.economy.redraw.threshold;
     auto refuse = [&](std::string text) {
@@ -178,19 +181,19 @@ HttpPackage PerformRedraw(RuleContext& ctx, int64_t accountId, const ThirdInnerS
     }
     if (account.balance < threshold) return refuse("余额满" + MoneyText(threshold) + "可提现");
 
-    ctx.db.Prepare(
-          "INSERT INTO withdrawals (account_id, amount, status, pay_number, phone_number, holder_name, created_ms, "
-          "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-        .Bind(1, accountId)
-        .Bind(2, threshold)
-        .Bind(3, kRedrawUnderReview)
-        .Bind(4, request.payNumber)
-        .Bind(5, request.phoneNumber)
-        .Bind(6, request.name)
-        .Bind(7, ctx.nowMs)
-        .Bind(8, ctx.nowMs)
-        .Run();
-    int64_t withdrawal = ctx.db.LastInsertId();
+    int64_t withdrawal =
+        ctx.db
+            .Prepare("INSERT INTO withdrawals (account_id, amount, status, pay_number, phone_number, holder_name, "
+                     "created_ms, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+            .Bind(1, accountId)
+            .Bind(2, threshold)
+            .Bind(3, kRedrawUnderReview)
+            .Bind(4, request.payNumber)
+            .Bind(5, request.phoneNumber)
+            .Bind(6, request.name)
+            .Bind(7, ctx.nowMs)
+            .Bind(8, ctx.nowMs)
+            .RunForInt();
     ctx.db.Prepare("UPDATE withdrawals SET order_no = ? WHERE id = ?")
         .Bind(1, OrderNumber(ctx.Today(), withdrawal))
         .Bind(2, withdrawal)

@@ -145,6 +145,10 @@ ServerConfig Parse(const json& doc, const std::filesystem::path& baseDir) {
     cipher.Done();
 
     root.Path("database", config.database, baseDir);
+    Section postgres = root.Child("postgres");
+    postgres.Text("connect", config.postgres);
+    postgres.Integer("connections", config.databaseConnections, 1, 1000);
+    postgres.Done();
 
     Section log = root.Child("log");
     log.Path("file", config.logFile, baseDir);
@@ -202,7 +206,8 @@ ServerConfig Parse(const json& doc, const std::filesystem::path& baseDir) {
     Require(!config.certFile.empty() && !config.keyFile.empty(), "settings 'tls.cert' and 'tls.key' are required");
     Require(!config.KEY.empty(), "setting 'cipher.KEY' is required");
     Require(config.IV.size() == 16, "setting 'cipher.IV' must be 16 bytes");
-    Require(!config.database.empty(), "setting 'database' is required");
+    Require(config.database.empty() != config.postgres.empty(),
+            "one of the settings 'database' (an SQLite file) and 'postgres.connect' is required, not both");
     Require(!config.remoteConfigFile.empty(), "setting 'remote_config.file' is required");
     Require(reward.minAmount <= reward.maxAmount, "setting 'reward.min_amount' must not exceed 'reward.max_amount'");
     Require(battle.creditMin <= battle.creditMax, "setting 'battle.credit_min' must not exceed 'battle.credit_max'");

@@ -78,7 +78,9 @@ struct ServerConfig {
     std::string KEY;  // cipher passphrase (the game's KEY)
     std::string IV;   // 16 bytes
 
-    std::filesystem::path database;
+    std::filesystem::path database;  // the SQLite file, when no PostgreSQL database is named
+    std::string postgres;            // a libpq connection string: the data is in PostgreSQL
+    int databaseConnections = 0;     // PostgreSQL connections of this process; 0 = threads + 1
     std::filesystem::path logFile;  // optional
     bool logRequests = true;
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace refserver {
 
@@ -199,10 +200,24 @@ HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string
     Storage::Lease db = storage_.Acquire();
     RuleContext ctx{storage_, *db, economy_, random_, clock_(), &starts_, peer};
     HttpPackage answer = ErrorPackage(404, "no such operation");
-    ThirdInnerSdk::VisitOperation(op, [&](auto row) {
-        answer = Serve<decltype(row)>(ctx, op, token, plainJson, *accountId);
-    });
-    return answer;
+    // A transaction that lost a race with another server process (or thread) kept nothing: run it again,
+    // waiting a little longer each time.
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            OPERATION routed = op;
+            ThirdInnerSdk::VisitOperation(routed, [&](auto row) {
+                answer = Serve<decltype(row)>(ctx, routed, token, plainJson, *accountId);
+            });
+            op = routed;
+            return answer;
+        } catch (const StorageConflict&) {
+            if (attempt == kAttempts) throw;
+            // The start was already counted against its limits.
+            ctx.starts = nullptr;
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * attempt + int(random_.Between(0, 500))));
+        }
+    }
 }
 
 }  // namespace refserver

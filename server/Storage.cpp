@@ -1,13 +1,16 @@
 #include "server/Storage.h"
 
+#include "server/Postgres.h"
 #include "server/PrivateFiles.h"
+#include "server/Sqlite.h"
 
 #include <string>
 
 namespace refserver {
 namespace {
 
-// Each step moves the schema one version up; steps are never edited once shipped, only appended.
+// Each step moves the schema one version up; steps are never edited once shipped, only appended. They are
+// written in the SQL both databases know; PostgreSQL widens the integers (Connection::Dialect).
 const char* const kMigrations[] = {
     // 1: accounts, the ledger of every balance change, red packets, withdrawals, battles.
     R"sql(
@@ -128,18 +131,23 @@ static_assert(std::size(kMigrations) == Storage::kSchemaVersion);
 
 }  // namespace
 
-Storage::Storage(const std::filesystem::path& file, int connections) : file_(file) {
-    // SQLite gives the journal files the database's mode, so a private database keeps them private too; ones left
-    // by an older run are made private here.
-    std::string error;
-    if (!MakePrivateFile(file_, &error)) throw SqliteError(error);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::filesystem::path journal = file_.string() + suffix;
-        std::error_code ignored;
-        if (std::filesystem::exists(journal, ignored) && !MakePrivateFile(journal, &error)) throw SqliteError(error);
+Storage::Storage(const Target& target, int connections) : target_(target), postgres_(!target.postgres.empty()) {
+    std::unique_ptr<Connection> first;
+    if (postgres_) {
+        first = Open();
+    } else {
+        // SQLite gives the journal files the database's mode, so a private database keeps them private too;
+        // ones left by an older run are made private here.
+        std::string error;
+        if (!MakePrivateFile(target_.file, &error)) throw StorageError(error);
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            std::filesystem::path journal = target_.file.string() + suffix;
+            std::error_code ignored;
+            if (std::filesystem::exists(journal, ignored) && !MakePrivateFile(journal, &error)) throw StorageError(error);
+        }
+        first = Open();
+        first->Exec("PRAGMA journal_mode = WAL");
     }
-    std::unique_ptr<Connection> first = Open();
-    first->Exec("PRAGMA journal_mode = WAL");
     Migrate(*first);
     pool_.push_back(std::move(first));
     for (int i = 1; i < connections; ++i) pool_.push_back(Open());
@@ -148,7 +156,8 @@ Storage::Storage(const std::filesystem::path& file, int connections) : file_(fil
 Storage::~Storage() = default;
 
 std::unique_ptr<Connection> Storage::Open() {
-    auto connection = std::make_unique<Connection>(file_);
+    if (postgres_) return std::make_unique<PostgresConnection>(target_.postgres);
+    auto connection = std::make_unique<SqliteConnection>(target_.file);
     // Money tables: a committed credit survives a power cut.
     connection->Exec("PRAGMA synchronous = FULL");
     connection->Exec("PRAGMA foreign_keys = ON");
@@ -156,18 +165,15 @@ std::unique_ptr<Connection> Storage::Open() {
 }
 
 void Storage::Migrate(Connection& connection) {
-    Transaction transaction(connection, Transaction::Kind::Write);
-    int version = 0;
-    {
-        Query query = connection.Prepare("PRAGMA user_version");
-        if (query.Step()) version = int(query.Int(0));
-    }
+    Transaction transaction(connection, Transaction::Kind::Schema);
+    int version = connection.SchemaVersion();
     if (version > kSchemaVersion) {
-        throw SqliteError("the database " + file_.string() + " has schema version " + std::to_string(version) +
-                          ", newer than this server's " + std::to_string(kSchemaVersion));
+        std::string name = postgres_ ? std::string("PostgreSQL database") : "database " + target_.file.string();
+        throw StorageError("the " + name + " has schema version " + std::to_string(version) +
+                           ", newer than this server's " + std::to_string(kSchemaVersion));
     }
-    for (; version < kSchemaVersion; ++version) connection.Exec(kMigrations[version]);
-    connection.Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    for (; version < kSchemaVersion; ++version) connection.Exec(connection.Dialect(kMigrations[version]).c_str());
+    connection.SetSchemaVersion(kSchemaVersion);
     transaction.Commit();
 }
 
@@ -176,7 +182,11 @@ Storage::Lease Storage::Acquire() {
     poolReady_.wait(lock, [this] { return !pool_.empty(); });
     std::unique_ptr<Connection> connection = std::move(pool_.back());
     pool_.pop_back();
-    return Lease(*this, std::move(connection));
+    lock.unlock();
+    Lease lease(*this, std::move(connection));
+    // A PostgreSQL connection dropped by a restart of the database reconnects here.
+    lease->Revive();
+    return lease;
 }
 
 Storage::Lease::~Lease() {

@@ -1,14 +1,16 @@
 #pragma once
-// The server's SQLite database: the schema (created and migrated on open), WAL with synchronous FULL,
-// and a pool of connections for the request threads. Writers also pass one in-process lock, so they
-// queue fairly instead of spinning on SQLite's busy handler.
+// The server's database, SQLite (embedded, the default) or PostgreSQL (shared by several server processes):
+// the schema (created and migrated on open, the same versions in both) and a pool of connections for the
+// request threads. SQLite runs in WAL with synchronous FULL, and its writers also pass one in-process lock, so
+// they queue fairly instead of spinning on SQLite's busy handler.
 
-#include "server/Sqlite.h"
+#include "server/Database.h"
 
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace refserver {
@@ -18,8 +20,15 @@ public:
     // The schema version this server writes; a newer database is refused.
     static constexpr int kSchemaVersion = 2;
 
-    // Opens or creates the database; throws SqliteError (with a clear text) when it cannot.
-    Storage(const std::filesystem::path& file, int connections);
+    // Where the data is: a PostgreSQL connection string when one is given, else the SQLite file.
+    struct Target {
+        std::filesystem::path file;
+        std::string postgres;
+    };
+
+    // Opens or creates the database; throws StorageError (with a clear text) when it cannot.
+    Storage(const Target& target, int connections);
+    Storage(const std::filesystem::path& file, int connections) : Storage(Target{file, {}}, connections) {}
     ~Storage();
 
     // A connection for one request; returned to the pool when the lease ends.
@@ -38,16 +47,19 @@ public:
     };
 
     Lease Acquire();
-    // Held around every write transaction of this process.
-    std::unique_lock<std::mutex> LockWrites() { return std::unique_lock(writeMutex_); }
-
-    const std::filesystem::path& File() const { return file_; }
+    // Held around every write transaction of this process; PostgreSQL needs none (its transactions lock
+    // the account's row, across processes).
+    std::unique_lock<std::mutex> LockWrites() {
+        return postgres_ ? std::unique_lock<std::mutex>() : std::unique_lock(writeMutex_);
+    }
+    bool IsPostgres() const { return postgres_; }
 
 private:
     std::unique_ptr<Connection> Open();
     void Migrate(Connection& connection);
 
-    std::filesystem::path file_;
+    Target target_;
+    bool postgres_ = false;
     std::mutex poolMutex_;
     std::condition_variable poolReady_;
     std::vector<std::unique_ptr<Connection>> pool_;

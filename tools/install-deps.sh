@@ -14,6 +14,8 @@ packages=(
   nlohmann-json3-dev libpugixml-dev
   # reference server
   libcpp-httplib-dev libboost-dev libboost-system-dev libsqlite3-dev sqlite3 openssl
+  # its PostgreSQL storage, and the server and load balancer its tests run on loopback
+  libpq-dev postgresql haproxy
   # art at build time
   librsvg2-dev libcairo2-dev
   # tests and benchmarks

@@ -85,8 +85,7 @@ TEST(AccountReview, ChangesBeforeTheFirstWithdrawalFlagItForReview) {
     StartFrom(harness, "neighbour", "10.0.0.3");
 
     EXPECT_EQ(CountRows(*harness.storage, "account_changes"), 2);
-    refserver::ServerConfig config;
-    config.database = harness.dir.Path() / "server.db";
+    refserver::ServerConfig config = harness.AdminConfig();
     std::ostringstream out, err;
     ASSERT_EQ(refserver::RunAdmin(config, {"list-withdrawals"}, out, err), 0) << err.str();
     std::istringstream lines(out.str());

@@ -160,6 +160,16 @@ TEST(ServerConfigFile, TheSampleLoadsAndMistakesAreNamed) {
     const std::string base = R"("tls":{"cert":"c.pem","key":"k.pem"},"cipher":{"KEY":"k","IV":"0123456789abcdef"},
         "database":"d.db","remote_config":{"file":"r.json"})";
     ASSERT_TRUE(refserver::ParseServerConfig("{" + base + "}", "/srv", &error)) << error;
+    std::string onPostgres = base;
+    onPostgres.replace(onPostgres.find(R"("database":"d.db")"), 17, R"("postgres":{"connect":"dbname=vantle","connections":4})");
+    std::optional<refserver::ServerConfig> shared = refserver::ParseServerConfig("{" + onPostgres + "}", "/srv", &error);
+    ASSERT_TRUE(shared) << error;
+    EXPECT_EQ(shared->postgres, "dbname=vantle");
+    EXPECT_EQ(shared->databaseConnections, 4);
+    EXPECT_TRUE(shared->database.empty());
+    EXPECT_FALSE(refserver::ParseServerConfig("{" + onPostgres.substr(0, onPostgres.find(R"("postgres")")) +
+                                                  R"("remote_config":{"file":"r.json"}})", "/srv", &error));
+    EXPECT_NE(error.find("'database'"), std::string::npos) << "neither database: " << error;
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(,"reward":{"frist_amount":5})", "reward.frist_amount"},
         {R"(,"listen":{"port":70000})", "listen.port"},
@@ -167,6 +177,8 @@ TEST(ServerConfigFile, TheSampleLoadsAndMistakesAreNamed) {
         {R"(,"reward":{"min_amount":50,"max_amount":10})", "reward.min_amount"},
         {R"(,"redraw":{"threshold":"100"})", "redraw.threshold"},
         {R"(,"cipher":{"KEY":"k","IV":"short"})", "cipher.IV"},
+        {R"(,"postgres":{"connect":"dbname=vantle"})", "not both"},
+        {R"(,"postgres":{"connections":0})", "postgres.connections"},
     };
     for (const auto& [extra, fragment] : cases) {
         std::string text = "{" + base + extra + "}";

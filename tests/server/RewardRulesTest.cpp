@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 
 #include "server/Admin.h"
+#include "server/Postgres.h"
 #include "server/Rules.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(RewardRules, TheOperatorFinishesOrFailsAWithdrawalAndAFailureGivesTheMone
     int32_t before = Reward(OPERATION::PERFORM_REWARD).total;
     ASSERT_EQ(Redraw().status, refserver::kRedrawUnderReview);
 
-    refserver::ServerConfig config = TestConfig(harness.dir.Path());
+    refserver::ServerConfig config = harness.AdminConfig();
     std::ostringstream out, err;
     ASSERT_EQ(refserver::RunAdmin(config, {"list-withdrawals"}, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("pay@example.com"), std::string::npos) << "the operator needs the account to pay";
@@ -157,7 +158,7 @@ TEST_F(RewardRules, ABoundPaymentAccountCannotBeChanged) {
     PlayUntil(2000);
     ASSERT_EQ(Redraw("first@example.com", "张三").status, refserver::kRedrawUnderReview);
     std::ostringstream out, err;
-    ASSERT_EQ(refserver::RunAdmin(TestConfig(harness.dir.Path()), {"finish", "1"}, out, err), 0);
+    ASSERT_EQ(refserver::RunAdmin(harness.AdminConfig(), {"finish", "1"}, out, err), 0);
     int32_t balance = Reward(OPERATION::PERFORM_REWARD).total;
     BaseResponseInfo other = Redraw("other@example.com", "张三");
     EXPECT_EQ(other.total, balance);
@@ -217,26 +218,45 @@ TEST_F(RewardRules, BadRequestsAreRefusedAndWriteNothing) {
 
 TEST(Storage, CreatesItsSchemaAndRefusesANewerOne) {
     TempDir dir;
-    { refserver::Storage storage(dir.Path() / "a.db", 1); }
+    refserver::Storage::Target database = testsupport::TestDatabase(dir.Path());
+    { refserver::Storage storage(database, 1); }
     {
-        refserver::Storage reopened(dir.Path() / "a.db", 1);
+        refserver::Storage reopened(database, 2);
         refserver::Storage::Lease db = reopened.Acquire();
-        refserver::Query version = db->Prepare("PRAGMA user_version");
-        ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.Int(0), refserver::Storage::kSchemaVersion);
-        refserver::Query journal = db->Prepare("PRAGMA journal_mode");
-        ASSERT_TRUE(journal.Step());
-        EXPECT_EQ(journal.Text(0), "wal");
-        refserver::Query synchronous = db->Prepare("PRAGMA synchronous");
-        ASSERT_TRUE(synchronous.Step());
-        EXPECT_EQ(synchronous.Int(0), 2) << "FULL";
-        db->Exec("PRAGMA user_version = 99");
+        EXPECT_EQ(db->SchemaVersion(), refserver::Storage::kSchemaVersion);
+        EXPECT_EQ(CountRows(reopened, "account_changes"), 0) << "the last step's table is there";
+        if (!reopened.IsPostgres()) {
+            refserver::Query journal = db->Prepare("PRAGMA journal_mode");
+            ASSERT_TRUE(journal.Step());
+            EXPECT_EQ(journal.Text(0), "wal");
+            refserver::Query synchronous = db->Prepare("PRAGMA synchronous");
+            ASSERT_TRUE(synchronous.Step());
+            EXPECT_EQ(synchronous.Int(0), 2) << "FULL";
+        }
+        db->SetSchemaVersion(99);
     }
     try {
-        refserver::Storage newer(dir.Path() / "a.db", 1);
+        refserver::Storage newer(database, 1);
         FAIL() << "a database from a newer server must be refused";
-    } catch (const refserver::SqliteError& e) {
+    } catch (const refserver::StorageError& e) {
         EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Storage, PostgresNumbersTheParametersOutsideQuotedTexts) {
+    const struct {
+        const char* sql;
+        const char* numbered;
+        int count;
+    } cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"UPDATE a SET b = ? WHERE id = ? AND c = 0", "UPDATE a SET b = $1 WHERE id = $2 AND c = 0", 2},
+        {"SELECT '?' , ? FROM t WHERE k = 'it''s ?' AND v = ?", "SELECT '?' , $1 FROM t WHERE k = 'it''s ?' AND v = $2", 2},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        EXPECT_EQ(refserver::NumberedParameters(c.sql, &count), c.numbered);
+        EXPECT_EQ(count, c.count) << c.sql;
     }
 }
 

@@ -11,13 +11,39 @@
 
 namespace servertest {
 
+namespace {
+
+// With VANTLE_TEST_DATABASE=postgres the storage tests share one throw-away cluster, started before the first
+// and stopped after the last; without PostgreSQL's programs they are skipped, saying why.
+class PostgresEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!testsupport::TestsUsePostgres()) return;
+        if (testsupport::PostgresCluster::Binaries().empty()) {
+            GTEST_SKIP() << "PostgreSQL is not installed (no initdb and pg_ctl found; tools/install-deps.sh installs "
+                            "them): the PostgreSQL storage tests are skipped";
+        }
+        testsupport::PostgresCluster::Shared();
+    }
+    void TearDown() override {
+        if (testsupport::TestsUsePostgres() && !testsupport::PostgresCluster::Binaries().empty()) {
+            testsupport::PostgresCluster::Shared().Stop();
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kPostgresEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
+}  // namespace
+
 std::string PathOf(OPERATION op) { return std::string(ThirdInnerSdk::OperationPath(op)); }
 
 MoneyCheck CheckMoney(refserver::Storage& storage) {
     refserver::Storage::Lease db = storage.Acquire();
     MoneyCheck check;
     refserver::Query query = db->Prepare(
-        "SELECT a.balance, (SELECT ifnull(sum(amount), 0) FROM ledger l WHERE l.account_id = a.id) FROM accounts a");
+        "SELECT a.balance, (SELECT coalesce(sum(amount), 0) FROM ledger l WHERE l.account_id = a.id) FROM accounts a");
     while (query.Step()) {
         int64_t balance = query.Int(0), ledger = query.Int(1);
         check.balanceSum += balance;
@@ -38,13 +64,21 @@ ServiceHarness::ServiceHarness(std::function<void(refserver::Economy&)> tune) {
     economy.dayUtcOffsetMinutes = 0;
     economy.battle.robChance = 0.0;
     if (tune) tune(economy);
-    storage = std::make_unique<refserver::Storage>(dir.Path() / "server.db", 2);
+    database = testsupport::TestDatabase(dir.Path());
+    storage = std::make_unique<refserver::Storage>(database, 2);
     random = std::make_unique<refserver::Random>(424242);
     service = std::make_unique<refserver::Service>(*storage, economy, *random, [this] { return nowMs.load(); }, false);
 }
 
 HttpPackage ServiceHarness::CallText(const std::string& path, const std::string& plain, const std::string& token) {
     return service->Handle(path, token, plain, peer).package;
+}
+
+refserver::ServerConfig ServiceHarness::AdminConfig() const {
+    refserver::ServerConfig config;
+    config.database = database.file;
+    config.postgres = database.postgres;
+    return config;
 }
 
 std::string ServiceHarness::Start(const std::string& uuid) {

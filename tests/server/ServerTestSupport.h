@@ -10,6 +10,7 @@
 #include "server/BackendServer.h"
 #include "server/Service.h"
 #include "server/Storage.h"
+#include "support/PostgresCluster.h"
 #include "support/ReferenceServer.h"
 #include "support/TestFiles.h"
 
@@ -59,11 +60,14 @@ public:
     HttpPackage CallText(const std::string& path, const std::string& plain, const std::string& token);
     // Starts the account of `uuid` and returns its token.
     std::string Start(const std::string& uuid);
+    // A configuration naming this harness's database, for the operator's commands.
+    refserver::ServerConfig AdminConfig() const;
 
     refserver::Economy economy;
     std::atomic<int64_t> nowMs{1700000000000};
     std::string peer;  // the source address requests come from; "" = unknown
     TempDir dir;
+    refserver::Storage::Target database;  // SQLite in `dir`, or PostgreSQL (VANTLE_TEST_DATABASE=postgres)
     std::unique_ptr<refserver::Storage> storage;
     std::unique_ptr<refserver::Random> random;
     std::unique_ptr<refserver::Service> service;

@@ -250,13 +250,16 @@ long ServerProcess::ResidentKiB() const {
     return 0;
 }
 
-std::string ProcessConfig(const std::filesystem::path& dir, int port, const std::string& extra) {
+std::string ProcessConfig(const std::filesystem::path& dir, int port, const std::string& extra,
+                          const std::string& postgres) {
     std::ostringstream text;
     text << R"({"listen":{"host":"127.0.0.1","port":)" << port << R"(},"tls":{"cert":")"
          << (testsupport::DevCerts() / "server.pem").string() << R"(","key":")"
          << (testsupport::DevCerts() / "server.key").string() << R"("},"cipher":{"KEY":")" << testsupport::kKey
-         << R"(","IV":")" << testsupport::kIv << R"("},"database":")" << (dir / "server.db").string()
-         << R"(","remote_config":{"file":")" << VANTLE_SOURCE_DIR << R"(/server/android_config.json"})" << extra
+         << R"(","IV":")" << testsupport::kIv << R"("},)"
+         << (postgres.empty() ? R"("database":")" + (dir / "server.db").string() + '"'
+                              : R"("postgres":{"connect":")" + postgres + R"("})")
+         << R"(,"remote_config":{"file":")" << VANTLE_SOURCE_DIR << R"(/server/android_config.json"})" << extra
          << "}";
     return text.str();
 }

@@ -72,8 +72,9 @@ private:
     pid_t pid_ = -1;
 };
 
-// A configuration for ServerProcess: the test certificates and cipher texts, a database in `dir`, `extra`
-// members appended (JSON, starting with a comma).
-std::string ProcessConfig(const std::filesystem::path& dir, int port, const std::string& extra = "");
+// A configuration for ServerProcess: the test certificates and cipher texts, a database in `dir` (or the
+// PostgreSQL database `postgres` names), `extra` members appended (JSON, starting with a comma).
+std::string ProcessConfig(const std::filesystem::path& dir, int port, const std::string& extra = "",
+                          const std::string& postgres = "");
 
 }  // namespace servertest

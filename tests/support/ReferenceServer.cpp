@@ -1,5 +1,7 @@
 #include "support/ReferenceServer.h"
 
+#include "support/PostgresCluster.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -14,7 +16,9 @@ refserver::ServerConfig TestConfig(const std::filesystem::path& dir) {
     config.caFile = DevCerts() / "ca.pem";
     config.KEY = kKey;
     config.IV = kIv;
-    config.database = dir / "server.db";
+    refserver::Storage::Target database = TestDatabase(dir);
+    config.database = database.file;
+    config.postgres = database.postgres;
     config.logRequests = false;
     config.remoteConfigFile = std::filesystem::path(VANTLE_SOURCE_DIR) / "server/android_config.json";
     config.randomSeed = 20240131;

@@ -16,7 +16,7 @@ namespace testsupport {
 inline constexpr const char* kKey = "VantlePuzzle14";
 inline constexpr const char* kIv = "VantleVeskoIV016";
 
-// A configuration for tests with its database in `dir`; request logs off.
+// A configuration for tests with its database in `dir` (or PostgreSQL: TestDatabase); request logs off.
 refserver::ServerConfig TestConfig(const std::filesystem::path& dir);
 
 // The whole server, serving on a thread of its own until destroyed.
