@@ -140,8 +140,13 @@ TEST(RedPacket, AWithdrawalIsTypedInReviewedPaidAndListed) {
         << e2e::TextsOf(machine.Dump("replied.json"));
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("review.json"), "你有一笔1元提现正在审核处理中"))
         << e2e::TextsOf(machine.Dump("review.json"));
-    for (const char* secret : {"pay@example.org", "13800000000", "李雷"})
+    const std::filesystem::path analytics = machine.Data() / "analytics.log";
+    const std::string reported = std::filesystem::exists(analytics) ? testsupport::ReadFileText(analytics) : "";
+    EXPECT_NE(reported.find("RED_REDRAW_SEND"), std::string::npos) << "the withdrawal is reported";
+    for (const char* secret : {"pay@example.org", "13800000000", "李雷"}) {
         EXPECT_EQ(machine.Log().find(secret), std::string::npos) << secret << " reached the game's log";
+        EXPECT_EQ(reported.find(secret), std::string::npos) << secret << " reached analytics";
+    }
 
     // The operator pays it; the next start shows it in the history.
     const std::string id = NewestWithdrawal(server.config);

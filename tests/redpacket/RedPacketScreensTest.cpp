@@ -317,6 +317,36 @@ TEST_F(Withdrawal, TheFormChecksNameThenAccountThenAsksOnlyBeforeBindingForGood)
     EXPECT_FALSE(Shown(UIType::RedPackageView5, "Panel"));
 }
 
+// A reply lost on the way: what was typed stays bound, the status stays, play goes on, nobody waits for it.
+TEST_F(Withdrawal, ALostReplyKeepsTheBoundAccountAndNothingWaits) {
+    Sprite().OnStageStart();
+    OpenForm();
+    Type("zfbIF", "pay@example.org");
+    Type("nameIF", "李雷");
+    states.clear();
+    plays = UI::Message::AddListener(UI::MsgType::GAME_PLAY_STATE, {this, &Withdrawal::OnPlayState});
+    Tap(UIType::RedPackageView5, "Panel/continueBtn");
+    Frames(30);
+    Tap(UIType::DialogView, "Panel/BtnOk");
+    Frames(30);
+    UI::Message::Send(OPERATION::PERFORM_REDRAW, nullptr);
+    Frames(30);
+    EXPECT_EQ(Account().status, BaseConfig::STATUS_RED_UNREACH);
+    EXPECT_EQ(Account().totalCash, 100) << "the server decides the balance, not a lost reply";
+    EXPECT_EQ(Account().alipay, "pay@example.org");
+    EXPECT_EQ(Stack().GetCount(), 1) << "only the toast is left";
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), UI::MsgSubType::GAME_RESUME) << "play resumed when the form closed";
+    // Asked again, the form shows the account locked and sends without a second question about it.
+    OpenForm();
+    EXPECT_FALSE(Field("Panel/zfbIF")->IsInteractable());
+    EXPECT_FALSE(Field("Panel/nameIF")->IsInteractable());
+    Tap(UIType::RedPackageView5, "Panel/continueBtn");
+    Frames(30);
+    EXPECT_FALSE(Shown(UIType::DialogView, "Panel"));
+    EXPECT_EQ(Events("RED_REDRAW_SEND").size(), 2u);
+}
+
 TEST_F(Withdrawal, ABoundNameCannotBeTypedOver) {
     Account().alipay = "pay@example.org";
     Account().name = "李雷";
@@ -416,7 +446,14 @@ TEST_F(Withdrawal, AWaitingPacketFliesToTheButtonWithoutPausingPlay) {
     engine::Node* packet = View(UIType::RedPackageFlyView)->Find("rootObj");
     EXPECT_GT(packet->Transform().anchoredPosition.y, 0.0f) << "dropping in from above";
     EXPECT_FALSE(Sprite().ButtonAnimating());
-    Frames(60 + 60 + 10);  // the rest of the drop, the pause and the flight
+    Frames(50);  // 1.33 s: landed, waiting half a second before it flies
+    EXPECT_FLOAT_EQ(packet->Transform().anchoredPosition.y, 0.0f);
+    EXPECT_FLOAT_EQ(packet->Transform().localScale.x, 1.0f);
+    Frames(30);  // 1.83 s: on its way, shrinking
+    EXPECT_GT(packet->Transform().anchoredPosition.x, 50.0f);
+    EXPECT_LT(packet->Transform().localScale.x, 0.9f);
+    EXPECT_GT(packet->Transform().localScale.x, 0.2f);
+    Frames(50);  // past 2.5 s: arrived
     EXPECT_FALSE(Shown(UIType::RedPackageFlyView, "rootObj")) << "gone into the button";
     const engine::Vector2 at = engine::RectLayout::WorldPosition(*packet);
     const engine::Vector2 target = engine::RectLayout::WorldPosition(*button);
