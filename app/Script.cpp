@@ -106,6 +106,11 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::string_vi
         // The file name is the rest of the line, so it may hold spaces.
         if (arguments == 0) return std::string(verb) + " takes a file name";
         command.file = std::filesystem::path(std::string(Trim(rest.substr(verb.size()))));
+    } else if (verb == "type") {
+        command.kind = Kind::Type;
+        // The text is the rest of the line after one space, so it may hold spaces (not '#', which starts a comment).
+        if (arguments == 0) return "type takes the text to type";
+        command.typed = std::string(Trim(rest.substr(verb.size())));
     } else if (verb == "board") {
         command.kind = Kind::Board;
         for (std::size_t i = 1; i < words.size(); ++i) {
@@ -208,6 +213,12 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return TapNode(command.name);
         case Kind::Key:
             events.InjectKey(command.key);
+            host_.Step();
+            return {};
+        case Kind::Type:
+            // Typed text goes to the focused input field, as the window's text input delivers it.
+            if (!events.Selected()) return "no input field is focused (tap-node one first)";
+            events.InjectText(command.typed);
             host_.Step();
             return {};
         case Kind::Screenshot:

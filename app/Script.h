@@ -9,6 +9,7 @@
 //                     named nodes whose parents carry those names (the "Switch" of the "Music" row)
 //   wait-for NAME S   run frames until a node of that name (or path) is visible, at most S game seconds
 //   key NAME          press and release a key (escape or back = the back key, enter, up, down, left, right, ...)
+//   type TEXT         type TEXT (the rest of the line, UTF-8, spaces inside kept) into the focused input field
 //   screenshot FILE   a PNG of the frame as it stands
 //   dump FILE         the JSON dump (app/Dump.h) as it stands
 //   background S      the application goes to the background for S seconds of wall-clock time (no frames run),
@@ -30,7 +31,7 @@
 
 struct ScriptCommand {
     enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6,
-                                       Board = 7, WaitFor = 8, Background = 9 };
+                                       Board = 7, WaitFor = 8, Background = 9, Type = 10 };
     Kind kind = Kind::Wait;
     int line = 0;              // 1-based line number in the file
     std::string text;          // the line as written (trimmed), for error messages
@@ -41,6 +42,7 @@ struct ScriptCommand {
     std::int32_t key = 0;      // key: SDL keycode
     std::filesystem::path file;  // screenshot, dump
     std::vector<int> numbers;    // board: layout array
+    std::string typed;           // type: the text
 };
 
 struct ScriptParseResult {

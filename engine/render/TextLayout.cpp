@@ -1,5 +1,7 @@
 #include "engine/render/TextLayout.h"
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 
 #include <SDL.h>
@@ -21,6 +23,16 @@ bool IsCjk(std::uint32_t c) {
 }
 
 bool IsSpace(std::uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Punctuation that never starts a line (a comma, a full stop, a closing bracket) and never ends one (an opening
+// bracket): a break between it and its neighbour moves to the character before.
+bool NoLineStart(std::uint32_t c) {
+    return std::u32string_view(U"，。、；：？！）」』》〉】〕…・,.;:?!)%").find(static_cast<char32_t>(c)) !=
+           std::u32string_view::npos;
+}
+bool NoLineEnd(std::uint32_t c) {
+    return std::u32string_view(U"（「『《〈【〔(").find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
 bool IsInvisible(std::uint32_t c) { return c == '\r' || c == '\n' || IsSpace(c); }
 
 int TtfStyle(FontStyle style) {
@@ -194,7 +206,8 @@ void TextLayouter::BreakLines(const FontPair& fonts, float letterSpacing, float 
             if (IsSpace(c)) {
                 breakAt = j + 1;
                 widthAtBreak = width - a;
-            } else if (IsCjk(c) || (j + 1 < n && IsCjk(codepoints_[j + 1]))) {
+            } else if ((IsCjk(c) || (j + 1 < n && IsCjk(codepoints_[j + 1]))) && !NoLineEnd(c) &&
+                       !(j + 1 < n && NoLineStart(codepoints_[j + 1]))) {
                 breakAt = j + 1;
                 widthAtBreak = width;
             }

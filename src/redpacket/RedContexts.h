@@ -2,8 +2,11 @@
 // The red-packet contexts: every red-packet dialog's context derives from RedBaseContext, so the trigger can
 // tell that a red-packet dialog is on top.
 
+#include "backend/protocol/ReplyRecords.h"
 #include "ui/BaseContext.h"
 #include "ui/UIType.h"
+
+#include <vector>
 
 class RedBaseContext : public UI::BaseContext {
 public:
@@ -28,8 +31,31 @@ public:
     RedPackageContext3() : RedBaseContext(UI::UIType::RedPackageView3) {}
 };
 
+// A withdrawal under review.
+class RedPackageContext4 : public RedBaseContext {
+public:
+    RedPackageContext4() : RedBaseContext(UI::UIType::RedPackageView4) {}
+};
+
+// The withdrawal form.
+class RedPackageContext5 : public RedBaseContext {
+public:
+    RedPackageContext5() : RedBaseContext(UI::UIType::RedPackageView5) {}
+};
+
 // A packet flying in to the button while an earlier one waits unopened.
 class RedPackageFlyContext : public RedBaseContext {
 public:
     RedPackageFlyContext() : RedBaseContext(UI::UIType::RedPackageFlyView) {}
+};
+
+// The past withdrawals, as the backend listed them.
+class RedPackageHistoryContext : public UI::BaseContext {
+public:
+    explicit RedPackageHistoryContext(std::vector<ThirdInnerSdk::RedrawHistoryData> entries)
+        : UI::BaseContext(UI::UIType::RedPackageHistoryView), datas(std::move(entries)) {}
+    // Pushes the history with pausing.
+    static void Push(std::vector<ThirdInnerSdk::RedrawHistoryData> entries);
+
+    std::vector<ThirdInnerSdk::RedrawHistoryData> datas;
 };

@@ -1,6 +1,8 @@
 #include "redpacket/RedPackageButton.h"
 
+#include "redpacket/RedPackageFlyView.h"
 #include "redpacket/RedPackageViews.h"
+#include "redpacket/RedWithdrawViews.h"
 #include "redpacket/SpriteManager.h"
 #include "ui/UIComponents.h"
 
@@ -74,6 +76,27 @@ void RegisterRedPacketComponents() {
             .Field("drawingHint", &RedPackageView3::drawingHint)
             .Field("withdrawImg", &RedPackageView3::withdrawImg)
             .Field("noColor", &RedPackageView3::noColor);
+        engine::RegisterComponent<RedPackageView5>("RedPackageView5")
+            .Base<UI::BaseView>()
+            .Field("continueBtn", &RedPackageView5::continueBtn)
+            .Field("closeBtn", &RedPackageView5::closeBtn)
+            .Field("zfbIF", &RedPackageView5::zfbIF)
+            .Field("contactIF", &RedPackageView5::contactIF)
+            .Field("nameIF", &RedPackageView5::nameIF)
+            .Field("hintTxt", &RedPackageView5::hintTxt);
+        engine::RegisterComponent<RedPackageHistoryItem>("RedPackageHistoryItem")
+            .Field("orderTxt", &RedPackageHistoryItem::orderTxt)
+            .Field("dateTxt", &RedPackageHistoryItem::dateTxt)
+            .Field("valueTxt", &RedPackageHistoryItem::valueTxt);
+        engine::RegisterComponent<RedPackageHistoryView>("RedPackageHistoryView")
+            .Base<UI::AnimateView>()
+            .Field("scrollRect", &RedPackageHistoryView::scrollRect)
+            .Field("listItemTemp", &RedPackageHistoryView::listItemTemp)
+            .Field("closeBtn", &RedPackageHistoryView::closeBtn)
+            .Field("bgBtn", &RedPackageHistoryView::bgBtn);
+        engine::RegisterComponent<RedPackageFlyView>("RedPackageFlyView")
+            .Base<UI::BaseView>()
+            .Field("rootObj", &RedPackageFlyView::rootObj);
         return true;
     }();
     (void)registered;

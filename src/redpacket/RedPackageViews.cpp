@@ -17,10 +17,9 @@
 #include "util/GameUtil.h"
 
 #include "engine/core/Log.h"
-#include "engine/resources/Resources.h"
-#include "engine/template/Template.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,10 +44,6 @@ std::string ThresholdHint(int redrawCash, bool hasFloat) {
 void PushPausing(std::shared_ptr<RedBaseContext> context) {
     UI::ContextManager::PushContext(std::move(context), true);
     UI::Message::Send(UI::MsgType::GAME_PLAY_STATE, UI::MsgSubType::GAME_PAUSE);
-}
-
-bool Installed(const UI::UIType& type) {
-    return !engine::Resources::Locate<engine::Template>(type.Path).empty();
 }
 
 }  // namespace
@@ -241,16 +236,11 @@ void RedPackageView3::OnWithdrawClick() {
         UI::DialogContext::PushDialog("", content, {}, {}, false, &UI::UIType::RedPackageDialog);
         return;
     }
-    const UI::UIType& next = data.status == BaseConfig::STATUS_RED_REACH_ING ? UI::UIType::RedPackageView4
-                                                                                : UI::UIType::RedPackageView5;
-    if (!Installed(next)) {
-        // The review notice and the form come later; until then the balance dialog stays.
-        engine::Log::Warning("RedPackageView3: " + std::string(next.Name) + " is not installed yet");
-        return;
-    }
     UIPopSelf();
-    auto context = std::make_shared<RedBaseContext>(next);
-    PushPausing(std::move(context));
+    if (data.status == BaseConfig::STATUS_RED_REACH_ING)
+        PushPausing(std::make_shared<RedPackageContext4>());
+    else
+        PushPausing(std::make_shared<RedPackageContext5>());
 }
 
 void RedPackageView3::OnHistoryClick() {
@@ -258,7 +248,9 @@ void RedPackageView3::OnHistoryClick() {
     BlockManager::inst().RedrawHistory();
 }
 
-void RedPackageView3::OnHistory(const std::any&) {
+void RedPackageView3::OnHistory(const std::any& payload) {
     history_.Release();
-    // The history list comes with the withdrawal screens.
+    // A failed request delivers nothing: no list, and the toast of the failure has been shown.
+    if (const auto* entries = std::any_cast<std::vector<ThirdInnerSdk::RedrawHistoryData>>(&payload))
+        RedPackageHistoryContext::Push(*entries);
 }

@@ -83,9 +83,7 @@ bool SpriteManager::TryShowRedPacket(bool canOpen, bool isNew, const std::string
         }
         if (!AdTool::inst().IsRewardAvaiable(!GameData::HasFreeRedPack())) AdTool::inst().RequestDefault(source);
         if (isNew && account.UserData().hasUnopenReward) {
-            // Until the fly-in is installed the packet simply keeps waiting on the button.
-            if (Installed(UI::UIType::RedPackageFlyView))
-                UI::ContextManager::PushContext(std::make_shared<RedPackageFlyContext>(), false);
+            UI::ContextManager::PushContext(std::make_shared<RedPackageFlyContext>(), false);
             SendRedGetEvent(source);
             engine::Log::Warning("Can't call tryShowRedPacket!");
             return false;

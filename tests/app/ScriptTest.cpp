@@ -1,5 +1,14 @@
 #include "app/Script.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Host.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,9 +34,10 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "tap-node Music/Switch\n"
         "board 10 10 0 1 11\n"
         "wait-for Panel/startBtn 2.5\n"
-        "background 3");
+        "background 3\n"
+        "type  李雷 pay@example.org  # the name\n");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 12u);
+    ASSERT_EQ(result.commands.size(), 13u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -58,6 +68,8 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_DOUBLE_EQ(c[10].seconds, 2.5);
     EXPECT_EQ(c[11].kind, Kind::Background);
     EXPECT_DOUBLE_EQ(c[11].seconds, 3.0);
+    EXPECT_EQ(c[12].kind, Kind::Type);
+    EXPECT_EQ(c[12].typed, "李雷 pay@example.org") << "inner spaces kept, the comment and the ends left out";
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -101,6 +113,8 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"background\n", "line 1: background takes one number of seconds, 0 to 3600: background"},
         {"background -2\n", "line 1: background takes one number"},
         {"background 7200\n", "line 1: background takes one number"},
+        {"type\n", "line 1: type takes the text to type: type"},
+        {"type   # nothing\n", "line 1: type takes the text to type"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);
@@ -125,6 +139,38 @@ TEST(Script, KeyNames) {
     EXPECT_EQ(ScriptKeyCode("F1"), SDLK_F1);
     EXPECT_EQ(ScriptKeyCode(""), 0);
     EXPECT_EQ(ScriptKeyCode("nokey"), 0);
+}
+
+// A script types into the field it tapped; typing with no field focused stops the run and says why.
+TEST(Script, TypeGoesToTheFocusedField) {
+    engine::HostOptions options;
+    options.headless = true;
+    options.render = false;
+    options.designSize = {1080, 1920};
+    engine::Host host(options);
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    engine::Engine& engine = host.GetEngine();
+    engine::Node* canvas = engine.CreateNode("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::CanvasScaler>()->SetReferenceResolution({1080, 1920});
+    canvas->AddComponent<engine::GraphicRaycaster>();
+    engine::Node* node = canvas->CreateChild("nameIF");
+    node->Transform().sizeDelta = {720, 110};
+    node->AddComponent<engine::Image>();
+    auto* field = node->AddComponent<engine::InputField>();
+    field->SetTextComponent(node->CreateChild("Text")->AddComponent<engine::Text>());
+    host.Step();
+
+    ScriptRunner runner(host, nullptr);
+    const ScriptParseResult early = ParseScript("wait 0.1\ntype 早\n");
+    ASSERT_TRUE(early.ok) << early.error;
+    EXPECT_FALSE(runner.Run(early.commands));
+    EXPECT_EQ(runner.Error(), "line 2: no input field is focused (tap-node one first): type 早");
+
+    const ScriptParseResult script = ParseScript("tap-node nameIF\ntype 李雷\ntype  Li Lei\nkey backspace\n");
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_TRUE(runner.Run(script.commands)) << runner.Error();
+    EXPECT_EQ(field->GetText(), "李雷Li Le");
 }
 
 }  // namespace

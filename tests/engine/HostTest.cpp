@@ -8,7 +8,10 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/input/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
@@ -255,6 +258,59 @@ TEST_F(HostTest, WindowEventsBecomeBackgroundNotices) {
     EXPECT_EQ(pointer->action, engine::PointerAction::Up);
     EXPECT_EQ(pointer->screenPosition, (engine::Vector2{540, 480}));
     EXPECT_EQ(pointer->position, (engine::Vector2{540, 1440}));
+}
+
+// Typing in a window: the window's text-input events and a Ctrl+V paste of the clipboard reach the focused
+// input field; a plain V key pastes nothing.
+TEST_F(HostTest, AWindowsTypedAndPastedTextReachTheFocusedField) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    engine::HostOptions options;
+    options.seed = 1;
+    engine::Host host(options);
+    ASSERT_TRUE(host.Open()) << host.LastError();
+    engine::Engine& engine = host.GetEngine();
+    engine::Node* node = engine.CreateNode("Name");
+    auto* field = node->AddComponent<engine::InputField>();
+    field->SetTextComponent(node->CreateChild("Text")->AddComponent<engine::Text>());
+    host.Step();
+    field->ActivateInputField();
+    host.Step();
+    ASSERT_TRUE(field->IsFocused());
+
+    const auto typed = [&](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(host.Window());
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        host.Step();
+    };
+    const auto key = [&](SDL_Keycode code, Uint16 modifiers) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(host.Window());
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        event.type = SDL_KEYUP;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        host.Step();
+    };
+    typed("李");
+    typed("雷 ");
+    EXPECT_EQ(field->GetText(), "李雷 ");
+    ASSERT_EQ(SDL_SetClipboardText("pay@example.org"), 0) << SDL_GetError();
+    key(SDLK_v, KMOD_NONE);
+    EXPECT_EQ(field->GetText(), "李雷 ") << "V alone is no paste";
+    key(SDLK_v, KMOD_LCTRL);
+    EXPECT_EQ(field->GetText(), "李雷 pay@example.org");
+    key(SDLK_BACKSPACE, KMOD_NONE);
+    EXPECT_EQ(field->GetText(), "李雷 pay@example.or");
+
+    field->SetInteractable(false);
+    key(SDLK_v, KMOD_RCTRL);
+    typed("x");
+    EXPECT_EQ(field->GetText(), "李雷 pay@example.or") << "a locked field takes nothing";
 }
 
 TEST_F(HostTest, WindowedModeWithoutADisplaySaysSo) {

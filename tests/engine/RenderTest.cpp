@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
@@ -278,6 +279,26 @@ TEST_F(RenderTest, WrappingBreaksChineseAnywhereAndLatinAtSpaces) {
     text->SetText("withdraw withdraw withdraw");
     const float lines = text->PreferredHeight() / unwrapped;
     EXPECT_NEAR(lines, 3.0f, 0.5f) << "one word a line";
+
+    // No line starts with a comma or a full stop, none ends with an opening bracket: the break moves back one.
+    TextLayouter layouter;
+    const std::vector<std::string> texts = {"一台手机只可绑定一个支付宝账号，绑定之后不可更改。", "一二三四五六（七八）",
+                                            "一二三四五六七，。八九"};
+    for (const std::string& sample : texts) {
+        SCOPED_TRACE(sample);
+        TextLayoutResult laid;
+        layouter.Layout(sample, text->Settings(), {300, 1000}, 1.0f, laid);
+        ASSERT_GT(laid.lineCount, 1);
+        std::vector<std::uint32_t> starts, ends;
+        for (std::size_t i = 0; i < laid.glyphs.size(); ++i) {
+            if (i == 0 || laid.glyphs[i].baseline != laid.glyphs[i - 1].baseline) {
+                starts.push_back(laid.glyphs[i].codepoint);
+                if (i > 0) ends.push_back(laid.glyphs[i - 1].codepoint);
+            }
+        }
+        for (std::uint32_t c : starts) EXPECT_TRUE(c != U'，' && c != U'。' && c != U'）') << "a line starts with " << c;
+        for (std::uint32_t c : ends) EXPECT_NE(c, static_cast<std::uint32_t>(U'（')) << "a line ends with an opening bracket";
+    }
 }
 
 TEST_F(RenderTest, ParticleBurstsLiveTheirLifetimeAndRepeatWithTheSeed) {

@@ -7,6 +7,8 @@
 #include "bus/MsgType.h"
 #include "config/GameData.h"
 #include "config/NumberConfig.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorJson.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -142,15 +146,36 @@ protected:
         red->txt = engine::Handle<engine::Text>(engine->CreateNode("txt", root)->AddComponent<engine::Text>());
         red->img1 = engine::Handle<engine::Node>(engine->CreateNode("img1", root));
         red->img2 = engine::Handle<engine::Node>(engine->CreateNode("img2", root));
+        // The screens' animator: the game's own controller.
+        previousRoot = engine::Resources::Root();
+        engine::Resources::SetRoot(VANTLE_RES_DIR);
+        auto* animator = root->AddComponent<engine::Animator>();
+        animator->SetController(engine::Resources::Load<engine::AnimatorController>("Anim/RedPackageButton"));
+        red->anim = engine::Handle<engine::Animator>(animator);
         engine->Step(1.0f / 60.0f);
+    }
+    void TearDown() override {
+        engine::Resources::SetRoot(previousRoot);
+        engine::Resources::ClearCache();
+        Trigger::TearDown();
     }
     bool Shown(const char* part) const {
         if (std::string(part) == "txt") return red->txt.Get()->GetNode().ActiveSelf();
         return (std::string(part) == "img1" ? red->img1 : red->img2).Get()->ActiveSelf();
     }
 
+    float Wiggle(float seconds) {
+        float most = 0.0f;
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
+            engine->Step(1.0f / 60.0f);
+            most = std::max(most, std::abs(red->img1.Get()->Transform().localRotation));
+        }
+        return most;
+    }
+
     engine::Node* root = nullptr;
     RedPackageButton* red = nullptr;
+    std::filesystem::path previousRoot;
 };
 
 TEST_F(Button, TheTriggerDrivesTheButtonAndATapAsksTheTrigger) {
@@ -158,12 +183,19 @@ TEST_F(Button, TheTriggerDrivesTheButtonAndATapAsksTheTrigger) {
     Sprite().OnRedPacketResumeUi(root);
     EXPECT_FALSE(root->ActiveSelf()) << "hidden while red packets do not work";
 
+    ASSERT_NE(red->anim.Get()->Controller(), nullptr) << "the game's button controller loads";
+    root->SetActive(true);  // as a working screen shows it
     Sprite().SetRedPacketButtonAnimate(true);
+    EXPECT_TRUE(red->anim.Get()->GetBool("isPlay"));
+    EXPECT_GT(Wiggle(0.5f), 5.0f) << "a waiting packet wiggles";
     EXPECT_TRUE(red->isCanOpen);
     EXPECT_TRUE(Shown("img1"));
     EXPECT_FALSE(Shown("txt"));
     EXPECT_FALSE(Shown("img2"));
     Sprite().SetRedPacketButtonAnimate(false);
+    EXPECT_FALSE(red->anim.Get()->GetBool("isPlay"));
+    Wiggle(0.1f);
+    EXPECT_EQ(Wiggle(1.0f), 0.0f) << "the balance stands still";
     EXPECT_FALSE(red->isCanOpen);
     EXPECT_FALSE(Shown("img1"));
     EXPECT_TRUE(Shown("txt"));
@@ -219,13 +251,15 @@ TEST_F(Working, BeforeTheLoginATapSaysSoAndAMergeIsDropped) {
     EXPECT_TRUE(states.empty());
 }
 
-TEST_F(Working, AMergeWhileAPacketWaitsOnlyKeepsItWaitingWithoutPausing) {
+TEST_F(Working, AMergeWhileAPacketWaitsOnlyFliesInWithoutPausing) {
     BlockManager::inst().isLogin = true;
     BlockManager::inst().UserData().hasUnopenReward = true;
     Sprite().OnStageStart();
     EXPECT_FALSE(Sprite().TryShowRedPacket(true, true, "ClickSpot"));
     EXPECT_TRUE(states.empty()) << "play goes on";
-    EXPECT_EQ(UI::ContextManager::Instance().GetCount(), 0) << "no offer dialog";
+    ASSERT_EQ(UI::ContextManager::Instance().GetCount(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RedPackageFlyContext>(UI::ContextManager::Instance().PeekOrNull()))
+        << "the fly-in, no offer dialog";
     EXPECT_TRUE(log.Contains("Can't call tryShowRedPacket!"));
 }
 
