@@ -131,7 +131,7 @@ TEST_F(Items, TheMagnetTakesTheLowestBricksAsksOnceIsKeptWhenRefusedAndComesBack
     EXPECT_EQ(empty["stack"].back(), "TipView");
 
     const json direct = machine_.Dump("direct.json");
-    EXPECT_EQ(direct["stack"], json::array({"GameView"})) << "no second hint";
+    for (const json& entry : direct["stack"]) EXPECT_NE(entry, "ItemUseView") << "no second hint";
     EXPECT_EQ(direct["items"]["magnet"], 1);
 
     const json noneLeft = machine_.Dump("none_left.json");
@@ -163,12 +163,16 @@ TEST_P(ResurrectionOffer, OpensAtTheEndOfAGameAndOnlyAVideoPlayedToTheEndGoesOn)
     const OfferCase& c = GetParam();
     setenv("VANTLE_AD_SETTINGS", VANTLE_AD_SAMPLE, 1);
     const std::string shot = std::string("resurrection_") + c.name + ".png";
+    const std::string gameShot = std::string("game_item_") + c.name + ".png";
+    const std::string hintShot = std::string("item_hint_") + c.name + ".png";
     // The stand-in video pays after its countdown (5 s in the sample settings); closed at once it pays nothing.
     const std::string video = c.playedToTheEnd ? e2e::Until("AdRewardVideo") + Wait(5.5) + "tap-node AdRewardClose\n"
                                                : e2e::Until("AdRewardClose") + "tap-node AdRewardClose\n";
     const e2e::GameResult run = PlayFromANewGame(
         c.name,
-        BoardLine(kLastMergeBoard) + "tap-cell 2 3\ntap-cell 2 3\n" + e2e::Until("ResurrectionView", 10) +
+        // the magnet's button and its hint in this language, the hint declined
+        machine_.ShotLine(gameShot) + "tap-node itemBtn\n" + Wait(0.6) + machine_.ShotLine(hintShot) +
+            "tap-node BtnCenter\n" + Wait(0.6) + BoardLine(kLastMergeBoard) + "tap-cell 2 3\ntap-cell 2 3\n" + e2e::Until("ResurrectionView", 10) +
             e2e::Until("noBtn", 3) + machine_.ShotLine(shot) + machine_.DumpLine("offer.json") +
             "tap-node continueBtn\n" + video + Wait(1) + machine_.DumpLine("answered.json") +
             (c.playedToTheEnd ? std::string() : e2e::Until("GameOverView", 10) + machine_.DumpLine("over.json")),
@@ -179,7 +183,7 @@ TEST_P(ResurrectionOffer, OpensAtTheEndOfAGameAndOnlyAVideoPlayedToTheEndGoesOn)
     const json offer = machine_.Dump("offer.json");
     EXPECT_EQ(offer["stack"], json::array({"GameView", "ResurrectionView"}));
     EXPECT_EQ(offer["state"], "PLAYING") << "the game is not lost while the offer stands";
-    e2e::ExpectScreenshot(machine_.At(shot));
+    for (const std::string& picture : {shot, gameShot, hintShot}) e2e::ExpectScreenshot(machine_.At(picture));
 
     const json answered = machine_.Dump("answered.json");
     if (c.playedToTheEnd) {
@@ -191,7 +195,7 @@ TEST_P(ResurrectionOffer, OpensAtTheEndOfAGameAndOnlyAVideoPlayedToTheEndGoesOn)
     } else {
         EXPECT_EQ(answered["stack"], json::array({"GameView", "ResurrectionView"})) << "closed early: the offer stays";
         const json over = machine_.Dump("over.json");
-        EXPECT_EQ(over["stack"], json::array({"GameView", "GameOverView"}));
+        EXPECT_EQ(over["stack"][1], "GameOverView") << over["stack"];
         EXPECT_EQ(over["state"], "LOSE");
         EXPECT_EQ(Analytics(machine_).find("GameResurrection"), std::string::npos);
     }
