@@ -151,4 +151,21 @@ INSTANTIATE_TEST_SUITE_P(Pages, ItemHintPages,
                                          HintCase{"CancelledOnPage2", 1}, HintCase{"CancelledOnPage3", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The paged hint's three pages in both languages, pictured for people to look at.
+TEST(ItemHintPictures, EveryPageIsDrawnInEnglishAndChinese) {
+    for (const char* language : {"ENGLISH", "CHINESESIMPLIFIED"}) {
+        GameScreenTable table({.render = true, .language = language});
+        ASSERT_TRUE(table.IsOpen()) << language;
+        ItemHintContext::PushDialog({}, {});
+        table.RunFor(0.6);
+        for (int page = 1; page <= 3; ++page) {
+            const std::string name = std::string("item_hint_page") + std::to_string(page) + "_" + language;
+            EXPECT_TRUE(table.Capture(name)) << name;
+            EXPECT_TRUE(table.Visible(UIType::ItemHintView, "Panel/Pages/Page" + std::to_string(page))) << name;
+            if (page < 3) ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnOk")) << name;
+            table.RunFor(0.1);
+        }
+    }
+}
+
 }  // namespace
