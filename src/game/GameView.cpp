@@ -155,7 +155,9 @@ void GameView::onTutorialFinish(const std::any&) {
     }
 }
 
-void GameView::OnUseItem(const std::any&) {
+void GameView::OnUseItem(const std::any& payload) {
+    // Only the magnet acts on the board; a heart is the revival's.
+    if (const auto* type = std::any_cast<ItemType>(&payload); type && *type != ItemType::Magnetic) return;
     GameController_Vantle* game = currentGame.Get();
     if (!game || !GameData::HasEnoughItem(ItemType::Magnetic, 1)) return;
     if (!game->UseMagnet()) {
