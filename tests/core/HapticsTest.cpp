@@ -41,7 +41,7 @@ void MergeOnce(PuzzleTable& table) {
     ASSERT_TRUE(table.Tap({0, 4}));
     ASSERT_TRUE(table.Tap({0, 4}));
     ASSERT_TRUE(table.Settle());
-    ASSERT_EQ(table.NumberAt({0, 4}) + table.NumberAt({1, 4}) > 0, true);
+    ASSERT_EQ(table.NumberAt({0, 4}), 4) << "the two 3s merged";
 }
 
 class HapticsTest : public ::testing::Test {
