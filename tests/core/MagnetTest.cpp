@@ -47,10 +47,11 @@ TEST(MagnetTest, TheLowestBricksGoTheRestFallsAndTheGapsRefillWithoutScore) {
         for (int y = 0; y < 5; ++y) {
             const int want = expected.At({x, y});
             const int got = after[static_cast<std::size_t>(x * 5 + y)];
-            if (want > 0)
+            if (want > 0) {
                 EXPECT_EQ(got, want) << "fallen brick at " << x << ", " << y;
-            else
+            } else {
                 EXPECT_TRUE(got >= 1 && got <= 3) << "refilled at " << x << ", " << y << ": " << got;
+            }
         }
     }
     EXPECT_EQ(CurrentGame::CurScore(), 40) << "a magnet scores nothing";

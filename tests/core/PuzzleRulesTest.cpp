@@ -278,10 +278,11 @@ TEST(PuzzleRulesTest, AMagnetTakesEveryBrickOfTheLowestNumberAndNothingElse) {
         const std::optional<rules::Magnet> magnet = rules::PlanMagnet(board);
         ASSERT_TRUE(magnet) << c.name;
         EXPECT_EQ(magnet->number, c.number) << c.name;
-        if (c.cells.empty())
+        if (c.cells.empty()) {
             EXPECT_EQ(magnet->cells.size(), 25u) << c.name;
-        else
+        } else {
             EXPECT_EQ(magnet->cells, c.cells) << c.name;
+        }
         rules::ApplyMagnet(board, *magnet);
         EXPECT_EQ(board.Layout(), FromRows(c.after).Layout()) << c.name;
     }

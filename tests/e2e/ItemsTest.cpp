@@ -50,10 +50,12 @@ void ExpectMagnetFall(const json& dump, const std::string& what) {
         const std::vector<int>& kept = kMagnetColumnsAfter[x];
         for (std::size_t y = 0; y < 5; ++y) {
             const int number = dump["board"][x * 5 + y].get<int>();
-            if (y < kept.size())
+            if (y < kept.size()) {
                 EXPECT_EQ(number, kept[y]) << what << ": cell (" << x << ", " << y << ")";
-            else
-                EXPECT_TRUE(number >= 1 && number <= 3) << what << ": refilled cell (" << x << ", " << y << ") " << number;
+            } else {
+                EXPECT_TRUE(number >= 1 && number <= 3)
+                    << what << ": refilled cell (" << x << ", " << y << ") " << number;
+            }
         }
     }
 }

@@ -137,7 +137,9 @@ TEST_P(ItemHintPages, ConfirmTurnsThePagesAndClosesOnTheLastCancelClosesAnywhere
         ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnOk")) << "page " << page;
         table.RunFor(0.1);
     }
-    if (c.confirmsBeforeCancel >= 0) ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnCenter"));
+    if (c.confirmsBeforeCancel >= 0) {
+        ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnCenter"));
+    }
     EXPECT_TRUE(ran.empty()) << "the callback waits for the exit animation";
     table.RunFor(0.8);
     EXPECT_EQ(ran, std::vector<std::string>{c.confirmsBeforeCancel < 0 ? "ok" : "cancel"});
@@ -162,7 +164,9 @@ TEST(ItemHintPictures, EveryPageIsDrawnInEnglishAndChinese) {
             const std::string name = std::string("item_hint_page") + std::to_string(page) + "_" + language;
             EXPECT_TRUE(table.Capture(name)) << name;
             EXPECT_TRUE(table.Visible(UIType::ItemHintView, "Panel/Pages/Page" + std::to_string(page))) << name;
-            if (page < 3) ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnOk")) << name;
+            if (page < 3) {
+                ASSERT_TRUE(table.Tap(UIType::ItemHintView, "Panel/btnOk")) << name;
+            }
             table.RunFor(0.1);
         }
     }
