@@ -1,6 +1,7 @@
 #include "app/Dump.h"
 
 #include "config/GameData.h"
+#include "config/ItemType.h"
 #include "core/GameController_Vantle.h"
 #include "config/GameRunState.h"
 #include "game/GlobalGameManager.h"
@@ -127,6 +128,9 @@ std::string DumpJson(engine::Engine& engine, const engine::LogCapture* log) {
     dump["stack"] = UI::ContextManager::Exists() ? json(UI::ContextManager::Instance().EntryNames()) : json(nullptr);
     dump["texts"] = Texts(engine);
     dump["tutorial"] = Tutorial(controller);
+    dump["items"] = GameData::Exists() ? json{{"magnet", GameData::GetItemCnt(ItemType::Magnetic)},
+                                              {"heart", GameData::GetItemCnt(ItemType::Heart)}}
+                                       : json(nullptr);
     dump["timeScale"] = engine.TimeScale();
     dump["audio"] = Audio(engine);
     dump["nodes"] = VisibleNames(engine);

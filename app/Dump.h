@@ -7,6 +7,7 @@
 //   "selected"  [[x, y], ...] the highlighted group      "stack"   entry names on the context stack, bottom first
 //   "texts"     every visible text on screen, in draw order
 //   "tutorial"  {"finished", "step", "force"}             "log"     the run's log lines ("INFO: ...")
+//   "items"     {"magnet", "heart"}: the player's item counts
 //   "timeScale" the game clock's time scale (0 while play is frozen)
 //   "audio"     {"sound", "music"}: the switches (true = on); "musicState": "playing", "paused", "stopped" or
 //               "none"; "played": the sound clips started since the last dump ("merge", ...)

@@ -23,6 +23,7 @@ set(_vantle_unity_alone
   tests/backend/OperationRoundTripTest.cpp                             # kKey, kIv, as in the test support
   tests/core/PuzzleRulesTest.cpp tests/core/MoveMergeRulesTest.cpp     # Cells of rules::Cell, not engine cells
   tests/e2e/BackKeyTest.cpp tests/e2e/KeyPlayTest.cpp tests/e2e/MoveMergeModeTest.cpp  # Wait(), as in FullGameTest
+  tests/e2e/ItemsTest.cpp                                              # Wait(), Drawn(), as in AdsTest
   tests/e2e/AdsTest.cpp)                                               # Wait(), as in FullGameTest
 
 # Every target made in `directory` and the folders below it.

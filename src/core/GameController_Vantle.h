@@ -121,6 +121,18 @@ public:
     void ShowBrick11Effect(NumberedBrick* brick, Action done);
     void CheckGameOver();
     void ShowGrayEffect(Action done);
+
+    // ---- the magnet and the revival ----
+    // A magnet: every brick of the lowest number leaves the board, the columns fall and refill as after a merge
+    // and the end of the game is tested; nothing scores. False, with nothing changed, outside play, during the
+    // tutorial, while a turn runs (a merge's chain, another magnet, the starting bricks dropping in, the
+    // board greying out) or when the board holds no brick.
+    bool UseMagnet();
+    // The game goes on after its end was offered a revival: the greyed board and the reason go, and the bricks
+    // of the lowest number leave as for a magnet, so the board has room to play.
+    void Revive();
+    // A turn is running: something on the board is still moving or waiting to.
+    bool TurnRunning() const;
     // A new brick's number: uniform in 1 .. m - 1, m the highest number on the board clamped to 4..6.
     int GetRandomNumber();
     void SpawnStartingBricks();
@@ -180,10 +192,32 @@ private:
     void AnimateHand(bool on);
     // After the grey-out: the reason for a while, then the game-over dialog (unless a new game began).
     core::Flow GameOverFlow();
+    // The magnet's turn: the cells' bricks vanish, the fall, the refill, the end-of-game test.
+    core::Flow MagnetFlow(std::vector<engine::Vector2Int> cells);
+    // Takes the lowest bricks off (as a magnet) and starts their turn; false when there is none.
+    bool StartMagnetTurn();
+
+    // Counts the turns running; a turn holds one mark while it runs. A new game counts afresh, so the marks
+    // of its destroyed predecessors' turns count nothing when they go.
+    class TurnMark {
+    public:
+        explicit TurnMark(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
+        TurnMark(const TurnMark&) = delete;
+        TurnMark& operator=(const TurnMark&) = delete;
+        ~TurnMark() { --*count_; }
+
+    private:
+        std::shared_ptr<int> count_;
+    };
+    std::shared_ptr<int> turns_ = std::make_shared<int>(0);
+    // Game time until which the starting bricks are still dropping in.
+    double startDropsUntil_ = 0.0;
 
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(x * bricksCount.y + y); }
     // The board is greying out: a later end-of-game test in the same game does not end it again.
     bool greying_ = false;
+    // This game's end has been offered a revival: the next end is the end.
+    bool revivalOffered_ = false;
     // Counts games, so that a game-over flow of an earlier game ends quietly.
     int gameSerial_ = 0;
     int chainStep_ = 0;

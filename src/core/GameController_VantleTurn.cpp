@@ -42,6 +42,7 @@ constexpr float kStartDropHeight = 2000.0f;
 constexpr float kTriggerRedDelay = 0.1f;
 constexpr float kBrick11Vanish = 0.5f;
 constexpr float kAutoClickDelay = 0.3f;
+constexpr float kMagnetVanish = 0.3f;
 constexpr const char* kComboIds[] = {"Combo1", "Combo2", "Combo3", "Combo4", "Combo5"};
 constexpr const char* kComboTexts[] = {"LB_COMBO_1", "LB_COMBO_2", "LB_COMBO_3", "LB_COMBO_4", "LB_COMBO_5"};
 constexpr const char* kScorePopIds[] = {"ScorePopRise", "ScorePopFade"};
@@ -71,7 +72,10 @@ void GameController_Vantle::StartGame() {
     field.assign(static_cast<std::size_t>(std::max(0, bricksCount.x * bricksCount.y)), {});
     ClearSelection();
     greying_ = false;
+    revivalOffered_ = false;
     ++gameSerial_;
+    turns_ = std::make_shared<int>(0);
+    startDropsUntil_ = 0.0;
     chainStep_ = 0;
     if (engine::Node* tip = overTip.Get(); tip && tip->ActiveSelf()) tip->SetActive(false);
 
@@ -103,6 +107,7 @@ void GameController_Vantle::SpawnStartingBricks() {
             engine::DOAnchorPos(&brick->GetNode(), target, kStartDropTime).SetDelay(delay);
         }
     }
+    startDropsUntil_ = GetEngine().Time() + delay + kStartDropTime;
     TryAutoClick();
 }
 
@@ -166,6 +171,7 @@ void GameController_Vantle::ClearSelection() {
 // TurnFlow: merge, refill, test. MergeFlow: slide, raise and score, merging animation, the 11, fall.
 
 core::Flow GameController_Vantle::TurnFlow(engine::Vector2Int cell) {
+    const TurnMark running(turns_);
     core::Step merged(this, [&](core::Resume next) { Merge(cell, next); });
     co_await merged;
     core::Step refilled(this, [&](core::Resume next) { SpawnNewBricks(next); });
@@ -391,7 +397,15 @@ core::Flow GameController_Vantle::GameOverFlow() {
         co_await read;
         if (game != gameSerial_) co_return;
     }
-    if (UI::GameFlow* flow = UI::GameFlow::Installed()) flow->GameOver("game");
+    UI::GameFlow* flow = UI::GameFlow::Installed();
+    if (!flow) co_return;
+    // One revival offer per game, so videos cannot carry a game on for ever.
+    if (revivalOffered_) {
+        flow->GameOver("game");
+        co_return;
+    }
+    revivalOffered_ = true;
+    flow->OutOfMoves("game");
 }
 
 void GameController_Vantle::ShowGrayEffect(Action done) { StartRoutine(GrayRoutine(this, std::move(done))); }
@@ -404,6 +418,80 @@ engine::Routine GameController_Vantle::GrayRoutine(GameController_Vantle* self, 
         }
     }
     if (done) done();
+}
+
+// ---- the magnet and the revival ----
+
+bool GameController_Vantle::TurnRunning() const {
+    return *turns_ > 0 || greying_ || GetEngine().Time() < startDropsUntil_;
+}
+
+bool GameController_Vantle::UseMagnet() {
+    if (CurrentGame::state != GameRunState::PLAYING || !GameData::HasFinishTutorial() || TurnRunning()) {
+        engine::Log::Info("magnet refused: the board is busy");
+        return false;
+    }
+    if (!StartMagnetTurn()) {
+        engine::Log::Info("magnet refused: nothing to take");
+        return false;
+    }
+    return true;
+}
+
+void GameController_Vantle::Revive() {
+    // The end of this game is over: a later end may come again.
+    greying_ = false;
+    ++gameSerial_;
+    if (engine::Node* tip = overTip.Get(); tip && tip->ActiveSelf()) tip->SetActive(false);
+    ForEach([](NumberedBrick* brick) {
+        if (brick) brick->SetGray(false);
+    });
+    StartMagnetTurn();
+}
+
+bool GameController_Vantle::StartMagnetTurn() {
+    const std::optional<rules::Magnet> magnet = rules::PlanMagnet(BoardNumbers());
+    if (!magnet) return false;
+    // A group picked before stays no more: its bricks may be among those that go.
+    for (const auto& handle : selectBricks) {
+        if (NumberedBrick* selected = handle.Get()) selected->PlayNoSelect();
+    }
+    ClearSelection();
+    std::vector<engine::Vector2Int> cells;
+    for (const rules::Cell cell : magnet->cells) cells.push_back(ToBoardCell(cell));
+    MagnetFlow(std::move(cells));
+    return true;
+}
+
+core::Flow GameController_Vantle::MagnetFlow(std::vector<engine::Vector2Int> cells) {
+    const TurnMark running(turns_);
+    PlaySound(corvan::eAudioId::merge);
+    if (ShakeUtils* shake = ShakeUtils::GetSingleton()) shake->ShakeSuccess();
+    // The bricks leave the board at once and shrink away where they stood.
+    core::Step vanished(this, [&](core::Resume next) {
+        auto left = std::make_shared<int>(0);
+        for (const engine::Vector2Int cell : cells) {
+            NumberedBrick* brick = Get(cell);
+            if (!brick) continue;
+            Set(cell, nullptr);
+            ++*left;
+            engine::DOScale(&brick->GetNode(), 0.0f, kMagnetVanish)
+                .SetEase(engine::Ease::InBack)
+                .OnComplete([brick = engine::HandleOf(brick), left, next] {
+                    if (NumberedBrick* gone = brick.Get()) engine::Destroy(&gone->GetNode());
+                    if (--*left == 0) next();
+                });
+        }
+        if (*left == 0) next();
+    });
+    co_await vanished;
+    core::Step fallen(this, [&](core::Resume next) {
+        Normalize([next](const std::vector<engine::Vector2Int>&) { next(); });
+    });
+    co_await fallen;
+    core::Step refilled(this, [&](core::Resume next) { SpawnNewBricks(next); });
+    co_await refilled;
+    CheckGameOver();
 }
 
 // ---- combo banner ----

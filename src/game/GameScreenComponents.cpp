@@ -1,9 +1,11 @@
 #include "game/GameScreenComponents.h"
 
 #include "game/CompetedMergeView.h"
+#include "game/BtnUseItem.h"
 #include "game/ContinueGameView.h"
 #include "game/GameOverView.h"
 #include "game/GameView.h"
+#include "game/ItemHintView.h"
 #include "game/NewRecordView.h"
 #include "game/Pause.h"
 #include "game/PauseView.h"
@@ -41,7 +43,17 @@ void RegisterGameScreenComponents() {
             .Field("guideMask", &GameView::guideMask)
             .Field("currentGame", &GameView::currentGame)
             .Field("tipTxt", &GameView::tipTxt)
-            .Field("guideHand", &GameView::guideHand);
+            .Field("guideHand", &GameView::guideHand)
+            .Field("itemBtn", &GameView::itemBtn);
+        engine::RegisterComponent<BtnUseItem>("BtnUseItem")
+            .Field("adGroup", &BtnUseItem::adGroup)
+            .Field("freeGroup", &BtnUseItem::freeGroup)
+            .Field("cntTxt", &BtnUseItem::cntTxt);
+        engine::RegisterComponent<ItemHintView>("ItemHintView")
+            .Base<UI::AnimateView>()
+            .Field("btnOk", &ItemHintView::btnOk)
+            .Field("btnCenter", &ItemHintView::btnCenter)
+            .Field("pages", &ItemHintView::pages);
         engine::RegisterComponent<GameOverView>("GameOverView")
             .Base<UI::AnimateView>()
             .Field("scoreTxt", &GameOverView::scoreTxt)

@@ -5,6 +5,7 @@
 #include "game/GlobalGameManager.h"
 
 #include "config/GameData.h"
+#include "config/ItemType.h"
 #include "core/GameController_Vantle.h"
 #include "lang/LocalizedText.h"
 #include "redpacket/SpriteManager.h"
@@ -55,6 +56,10 @@ void GameView::OnEnter(ContextPtr context) {
     SetActive(true);
     if (!restartWhileShown_.Listening())
         restartWhileShown_ = UI::Message::AddListener(UI::MsgType::GAME_RESTART, {this, &GameView::OnGameRestart});
+    if (!useItemWhileShown_.Listening())
+        useItemWhileShown_ = UI::Message::AddListener(UI::MsgType::USE_ITEM, {this, &GameView::OnUseItem});
+    if (!revivalWhileShown_.Listening())
+        revivalWhileShown_ = UI::Message::AddListener(UI::MsgType::GAME_REVIVAL, {this, &GameView::OnRevival});
     onTutorialFinish();
     if (GameController_Vantle* game = currentGame.Get()) {
         game->mask = guideMask;
@@ -70,6 +75,8 @@ void GameView::OnEnter(ContextPtr context) {
 void GameView::OnExit(ContextPtr context) {
     BaseView::OnExit(context);
     restartWhileShown_.Release();
+    useItemWhileShown_.Release();
+    revivalWhileShown_.Release();
     // Off the stack the board must not play on unseen (its timers and tweens stop with it).
     SetActive(false);
 }
@@ -88,6 +95,8 @@ void GameView::OnDestroy() {
     tutorialFinish_.Release();
     restart_.Release();
     restartWhileShown_.Release();
+    useItemWhileShown_.Release();
+    revivalWhileShown_.Release();
     if (GameController_Vantle* game = currentGame.Get(); game && updateStateId_)
         game->onUpdateState.Unsubscribe(updateStateId_);
     updateStateId_ = 0;
@@ -134,6 +143,7 @@ void GameView::onTutorialFinish(const std::any&) {
     ShowNodeOf(backBtn, finished);
     ShowNodeOf(pauseBtn, finished);
     ShowNodeOf(helpBtn, finished);
+    Show(itemBtn.Get(), finished);
     SpriteManager* redPackets = SpriteManager::GetSingleton();
     Show(redBtn.Get(), finished && redPackets && redPackets->IsRedPacketWorking());
     if (finished) HandRedButton();
@@ -143,6 +153,22 @@ void GameView::onTutorialFinish(const std::any&) {
         tip->SetTextID(finished ? "LB_GAME_TIP" : "LB_GUIDE_1");
         Show(&tip->GetNode(), true);
     }
+}
+
+void GameView::OnUseItem(const std::any& payload) {
+    // Only the magnet acts on the board; a heart is the revival's.
+    if (const auto* type = std::any_cast<ItemType>(&payload); type && *type != ItemType::Magnetic) return;
+    GameController_Vantle* game = currentGame.Get();
+    if (!game || !GameData::HasEnoughItem(ItemType::Magnetic, 1)) return;
+    if (!game->UseMagnet()) {
+        UI::ContextManager::PushTip(kMagnetRefusedTip, 2.0f);
+        return;
+    }
+    GameData::ChangeItemCnt(ItemType::Magnetic, -1);
+}
+
+void GameView::OnRevival(const std::any&) {
+    if (GameController_Vantle* game = currentGame.Get()) game->Revive();
 }
 
 void GameView::HandRedButton() {

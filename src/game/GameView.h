@@ -40,6 +40,9 @@ public:
     engine::Handle<GameController_Vantle> currentGame;
     engine::Handle<LocalizedText> tipTxt;    // the tip line, also the tutorial's guide text
     engine::Handle<engine::Node> guideHand;  // the tutorial's pointing hand, in the board's coordinates
+    engine::Handle<engine::Node> itemBtn;    // the magnet's button (BtnUseItem), hidden in the tutorial
+    // The toast when a magnet cannot act now (the board busy or empty); the magnet is kept.
+    static constexpr const char* kMagnetRefusedTip = "LB_ITEM_NOT_NOW";
 
     void OnInit() override;
     // Shows the screen, applies the tutorial or normal layout and starts a game.
@@ -63,6 +66,11 @@ public:
     void OnGameRestart(const std::any& payload);
     // The tutorial or the normal layout, after HasFinishTutorial (TUTORIAL_FINISH, and on every opening).
     void onTutorialFinish(const std::any& payload = {});
+    // USE_ITEM, while the screen is open: the magnet acts on the board and one is spent, or nothing happens
+    // (and none is spent) with a toast saying why.
+    void OnUseItem(const std::any& payload);
+    // GAME_REVIVAL, while the screen is open: the board goes on.
+    void OnRevival(const std::any& payload);
 
 protected:
     void OnDestroy() override;
@@ -76,5 +84,7 @@ private:
     UI::Subscription tutorialFinish_;
     UI::Subscription restart_;
     UI::Subscription restartWhileShown_;
+    UI::Subscription useItemWhileShown_;
+    UI::Subscription revivalWhileShown_;
     int shownScore_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "game/GlobalGameManager.h"
 
 #include "game/GameContexts.h"
+#include "game/GameDialogContexts.h"
 
 #include "ads/AdTool.h"
 #include "analytics/AnalyticsTool.h"
@@ -64,6 +65,15 @@ void GlobalGameManager::GameOver(const std::string& source) {
     RequestDefaultAds(source);
     UI::ContextManager::PushContext(std::make_shared<GameOverContext>(score, GameData::BestScore(), newScoreRecord),
                                     true);
+}
+
+void GlobalGameManager::OutOfMoves(const std::string& source) {
+    // An offer whose video cannot play would only hold the game-over dialog back for its countdown.
+    if (!AdTool::inst().IsRewardAvaiable(false)) {
+        GameOver(source);
+        return;
+    }
+    UI::ContextManager::PushContext(std::make_shared<ResurrectionContext>(heart()), true);
 }
 
 void GlobalGameManager::ResurrectionGame() {

@@ -34,6 +34,10 @@ public:
     void RestartGame(const std::string& source, float delay) override;
     // LOSE, then the game-over dialog with the score, the best score and the record flag.
     void GameOver(const std::string& source) override;
+    // The board has no move left (the board asks once per game): when a rewarded video can play, the
+    // resurrection offer opens over the game with the player's hearts (state still PLAYING; refused or run out
+    // it ends the game), else the game is over at once.
+    void OutOfMoves(const std::string& source) override;
     // Spends a heart and goes back to PLAYING (GAME_REVIVAL).
     void ResurrectionGame();
     // Stops play and loads the home scene, then opens the home screen.

@@ -15,6 +15,8 @@ public:
     virtual void RestartGame(const std::string& source, float delay) = 0;
     // The game is lost: the game-over dialog.
     virtual void GameOver(const std::string& source) = 0;
+    // The board has no move left: a flow may offer to go on first; by default the game is lost.
+    virtual void OutOfMoves(const std::string& source) { GameOver(source); }
     // Play stops and the home screen opens.
     virtual void ToHome(const std::string& source, float delay) = 0;
 

@@ -241,6 +241,82 @@ TEST(PuzzleRulesTest, AStartingBoardIsDrawnColumnByColumnFromOneToThree) {
     EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>(25, {1, 4})));
 }
 
+// ---- the magnet ----
+
+TEST(PuzzleRulesTest, AMagnetTakesEveryBrickOfTheLowestNumberAndNothingElse) {
+    struct MagnetCase {
+        const char* name;
+        Rows rows;
+        int number;
+        Cells cells;  // in scan order: the left column first, each from the bottom up
+        Rows after;
+    };
+    const MagnetCase cases[] = {
+        {"scattered 1s go, joined or not",
+         {{{1, 3, 2, 3, 1}, {2, 1, 3, 2, 3}, {3, 2, 4, 4, 2}, {2, 3, 2, 1, 1}, {4, 2, 3, 2, 4}}},
+         1,
+         {{0, 4}, {1, 3}, {3, 1}, {4, 1}, {4, 4}},
+         {{{0, 3, 2, 3, 0}, {2, 0, 3, 2, 3}, {3, 2, 4, 4, 2}, {2, 3, 2, 0, 0}, {4, 2, 3, 2, 4}}}},
+        {"the lowest need not be 1: a lone 4 among higher numbers",
+         {{{7, 8, 9, 8, 7}, {8, 9, 7, 9, 8}, {9, 7, 4, 7, 9}, {8, 9, 7, 9, 8}, {7, 8, 9, 8, 7}}},
+         4,
+         {{2, 2}},
+         {{{7, 8, 9, 8, 7}, {8, 9, 7, 9, 8}, {9, 7, 0, 7, 9}, {8, 9, 7, 9, 8}, {7, 8, 9, 8, 7}}}},
+        {"empty cells are not the lowest number",
+         {{{0, 0, 5, 0, 0}, {0, 0, 3, 0, 0}, {0, 6, 3, 0, 0}, {0, 6, 5, 0, 0}, {3, 6, 5, 3, 0}}},
+         3,
+         {{0, 0}, {2, 2}, {2, 3}, {3, 0}},
+         {{{0, 0, 5, 0, 0}, {0, 0, 0, 0, 0}, {0, 6, 0, 0, 0}, {0, 6, 5, 0, 0}, {0, 6, 5, 0, 0}}}},
+        {"a board of one number empties",
+         {{{2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {2, 2, 2, 2, 2}}},
+         2,
+         {},  // every cell: checked by count below
+         {{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}}},
+    };
+    for (const MagnetCase& c : cases) {
+        Board board = FromRows(c.rows);
+        const std::optional<rules::Magnet> magnet = rules::PlanMagnet(board);
+        ASSERT_TRUE(magnet) << c.name;
+        EXPECT_EQ(magnet->number, c.number) << c.name;
+        if (c.cells.empty()) {
+            EXPECT_EQ(magnet->cells.size(), 25u) << c.name;
+        } else {
+            EXPECT_EQ(magnet->cells, c.cells) << c.name;
+        }
+        rules::ApplyMagnet(board, *magnet);
+        EXPECT_EQ(board.Layout(), FromRows(c.after).Layout()) << c.name;
+    }
+}
+
+TEST(PuzzleRulesTest, AMagnetOnAnEmptyBoardTakesNothing) {
+    EXPECT_FALSE(rules::PlanMagnet(Board{}));
+    Board one;
+    one.Put({4, 0}, 9);
+    const std::optional<rules::Magnet> last = rules::PlanMagnet(one);
+    ASSERT_TRUE(last) << "a single brick is still something to take";
+    EXPECT_EQ(last->cells, (Cells{{4, 0}}));
+}
+
+TEST(PuzzleRulesTest, AfterAMagnetTheColumnsFallAndRefillAsAfterAMerge) {
+    // The 1s in the middle column's bottom two cells and at the right column's top go; the rest falls, and the
+    // refill fills the top of both columns, the lower row first, all falling the same height.
+    Board board = FromRows({{{2, 3, 4, 3, 1}, {3, 4, 2, 4, 2}, {4, 2, 3, 2, 3}, {2, 3, 1, 3, 4}, {3, 4, 1, 4, 2}}});
+    rules::ApplyMagnet(board, *rules::PlanMagnet(board));
+    const std::vector<rules::Fall> falls = rules::Settle(board);
+    ASSERT_EQ(falls.size(), 3u);
+    EXPECT_EQ(falls[0].from, (Cell{2, 2}));
+    EXPECT_EQ(falls[0].to, (Cell{2, 0}));
+    ScriptedRandom random({1, 2, 3});
+    const std::vector<rules::Drop> drops = rules::Refill(board, random.Source());
+    ASSERT_EQ(drops.size(), 3u);
+    EXPECT_EQ(drops[0].cell, (Cell{2, 3}));
+    EXPECT_EQ(drops[1].cell, (Cell{2, 4}));
+    EXPECT_EQ(drops[2].cell, (Cell{4, 4}));
+    for (const rules::Drop& drop : drops) EXPECT_EQ(drop.fromRow - drop.cell.y, 2);
+    EXPECT_EQ(board.Layout(),
+              FromRows({{{2, 3, 2, 3, 3}, {3, 4, 1, 4, 2}, {4, 2, 4, 2, 3}, {2, 3, 2, 3, 4}, {3, 4, 3, 4, 2}}}).Layout());
+}
+
 // ---- the end of a game ----
 
 TEST(PuzzleRulesTest, EndOfTurnOnSetBoards) {

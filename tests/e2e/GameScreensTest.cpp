@@ -76,7 +76,8 @@ TEST_F(GameScreens, HelpPagesTurnAndClose) {
         "help", "tap-node helpBtn\n" + Wait(0.6) + machine_.ShotLine("help1.png") + machine_.DumpLine("help1.json") +
                     "tap-node right\n" + Wait(0.6) + machine_.DumpLine("help2.json") + "tap-node right\n" + Wait(0.6) +
                     "tap-node right\n" + Wait(0.6) + machine_.ShotLine("help4.png") +
-                    machine_.DumpLine("help4.json") + "tap-node closeBtn\n" + Wait(0.6) +
+                    machine_.DumpLine("help4.json") + "tap-node right\n" + Wait(0.6) + machine_.ShotLine("help5.png") +
+                    machine_.DumpLine("help5.json") + "tap-node closeBtn\n" + Wait(0.6) +
                     machine_.DumpLine("closed.json"));
     ASSERT_EQ(run.status, 0) << run.errorText;
 
@@ -88,8 +89,11 @@ TEST_F(GameScreens, HelpPagesTurnAndClose) {
     EXPECT_NE(help2["texts"], help1["texts"]) << "the next page says something else";
     EXPECT_NE(help4["texts"], help2["texts"]);
     EXPECT_TRUE(e2e::ShowsText(help4, "The game ends when")) << e2e::TextsOf(help4);
+    const json help5 = machine_.Dump("help5.json");
+    EXPECT_TRUE(e2e::ShowsText(help5, "A magnet takes every brick of the lowest number")) << e2e::TextsOf(help5);
     e2e::ExpectScreenshot(machine_.At("help1.png"));
     e2e::ExpectScreenshot(machine_.At("help4.png"));
+    e2e::ExpectScreenshot(machine_.At("help5.png"));
     EXPECT_EQ(machine_.Dump("closed.json")["stack"], json::array({"GameView"}));
 }
 

@@ -9,9 +9,14 @@
 #include "ui/DialogContext.h"
 #include "ui/UIType.h"
 
+#include "engine/ui/Layout.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+#include <utility>
+#include <string>
 
 namespace {
 
@@ -99,6 +104,30 @@ TEST(GameScreenShots, EnglishTextsFitTheirBoxes) {
     table.RunFor(1.5);
     ASSERT_TRUE(table.Capture("game_resurrection_en"));
     EXPECT_EQ(table.TextOf(UIType::ResurrectionView, "Panel/Tip"), "Watch a video to revive and keep this game going");
+}
+
+// Every button of the game screen at once (red packets and battles work, magnets in stock): none covers another,
+// nor the board.
+TEST(GameScreenShots, EveryButtonStandsApart) {
+    GameScreenTable table({.bestScore = 1280, .render = true});
+    ASSERT_TRUE(table.IsOpen());
+    table.RunFor(0.3);
+    ASSERT_TRUE(table.Capture("game_buttons"));
+    const char* const parts[] = {"backBtn", "helpBtn", "pauseBtn", "redBtn", "itemBtn", "itemBtn/freeGroup",
+                                 "btnBattle", "Board"};
+    std::vector<std::pair<std::string, engine::Rect>> rects;
+    for (const char* part : parts) {
+        ASSERT_TRUE(table.Visible(UIType::GameView, part)) << part;
+        rects.emplace_back(part, engine::RectLayout::ScreenRectTopLeft(*table.Find(UIType::GameView, part)));
+    }
+    const auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            if (rects[j].first.starts_with(rects[i].first + "/")) continue;  // a part of the same button
+            EXPECT_TRUE(apart(rects[i].second, rects[j].second)) << rects[i].first << " overlaps " << rects[j].first;
+        }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The help pages as a player turns them: four pages, a dot and a page each, arrows that grey out at the ends
-// and never leave the pages, the game paused while the dialog is open and resumed when it has closed.
+// The help pages as a player turns them: five pages (the fifth the magnet's), a dot and a page each, arrows that
+// grey out at the ends and never leave the pages, the game paused while the dialog is open and resumed when it
+// has closed.
 
 #include "HomeScreenFixture.h"
 
@@ -44,7 +45,7 @@ protected:
     // The one page and the one dot shown, as "page/dot" (1-based); "none" or "many" otherwise.
     std::string Shown() {
         std::vector<int> pages, dots;
-        for (int k = 1; k <= 4; ++k) {
+        for (int k = 1; k <= 5; ++k) {
             if (Visible(UIType::HelpView, "Panel/Pages/Page" + std::to_string(k))) pages.push_back(k);
             const std::string dot = "Panel/Arrows/Dots/Toggle" + std::to_string(k);
             if (Node(UIType::HelpView, dot)->GetComponent<engine::Toggle>()->IsOn()) dots.push_back(k);
@@ -58,8 +59,8 @@ protected:
 
 TEST_F(HelpPagesTest, ArrowsTurnThePagesAndGreyOutAtTheEnds) {
     OpenHelp();
-    ASSERT_EQ(Help().toggles.size(), 4u);
-    ASSERT_EQ(Help().targets.size(), 4u);
+    ASSERT_EQ(Help().toggles.size(), 5u);
+    ASSERT_EQ(Help().targets.size(), 5u);
     std::vector<int> switched;
     Help().OnSwitchPage.Subscribe([&switched](int page) { switched.push_back(page); });
     struct Step {
@@ -74,9 +75,10 @@ TEST_F(HelpPagesTest, ArrowsTurnThePagesAndGreyOutAtTheEnds) {
         {"left", 0, "1/1", "off", "on"},  // nothing before the first page
         {"right", 1, "2/2", "on", "on"},
         {"right", 2, "3/3", "on", "on"},
-        {"right", 3, "4/4", "on", "off"},
-        {"right", 3, "4/4", "on", "off"},  // nothing after the last
-        {"left", 2, "3/3", "on", "on"},
+        {"right", 3, "4/4", "on", "on"},
+        {"right", 4, "5/5", "on", "off"},  // the magnet's page
+        {"right", 4, "5/5", "on", "off"},  // nothing after the last
+        {"left", 3, "4/4", "on", "on"},
     };
     for (const Step& step : steps) {
         const std::string what = step.tap ? std::string("tap ") + step.tap : std::string("opened");
@@ -86,12 +88,12 @@ TEST_F(HelpPagesTest, ArrowsTurnThePagesAndGreyOutAtTheEnds) {
         EXPECT_EQ(Arrow("left"), step.left) << what;
         EXPECT_EQ(Arrow("right"), step.right) << what;
     }
-    EXPECT_EQ(switched, (std::vector<int>{1, 2, 3, 2})) << "one switch event per page turned";
+    EXPECT_EQ(switched, (std::vector<int>{1, 2, 3, 4, 3})) << "one switch event per page turned";
     // Called straight, the arrows' actions keep inside the pages too.
     Help().SwitchPage(0);
     Help().OnLeftClick();
     Help().SwitchPage(-1);
-    Help().SwitchPage(4);
+    Help().SwitchPage(5);
     EXPECT_EQ(Help().curIndex, 0);
     EXPECT_EQ(Shown(), "1/1");
 }

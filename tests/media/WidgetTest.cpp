@@ -1,6 +1,7 @@
 // The settings switches (stored values, shown state, the vibration pulse) and the merge burst.
 #include "MediaTestSupport.h"
 
+#include "analytics/HapticDevice.h"
 #include "analytics/ShakeUtils.h"
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
@@ -70,16 +71,29 @@ TEST_F(AutoToggleTest, ShowsTheStoredStateWhenItStarts) {
     EXPECT_TRUE(close->ActiveSelf());
 }
 
+// What the vibration switch gives the device.
+class CountingHaptics : public HapticDevice {
+public:
+    bool IsAvailable() override { return true; }
+    void Pulse() override { ++pulses; }
+    int pulses = 0;
+};
+
 TEST_F(AutoToggleTest, SwitchingVibrationOnPulsesOnceAndOffDoesNot) {
+    auto device = std::make_shared<CountingHaptics>();
+    HapticDevice::Install(device);
     AutoToggle* toggle = MakeToggle(AutoToggle::Type::Shock);
     ShakeUtils* shake = ShakeUtils::GetSingleton();
     ASSERT_NE(shake, nullptr);
     toggle->Toggle();  // off
     EXPECT_FALSE(shake->IsEnable());
     EXPECT_EQ(shake->PulseCount(), 0);
+    EXPECT_EQ(device->pulses, 0);
     toggle->Toggle();  // on
     EXPECT_TRUE(shake->IsEnable());
     EXPECT_EQ(shake->PulseCount(), 1);
+    EXPECT_EQ(device->pulses, 1) << "the device itself confirms";
+    HapticDevice::Install(nullptr);
 }
 
 class EffectManagerTest : public mediatest::MediaTest {

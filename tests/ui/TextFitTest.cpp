@@ -45,7 +45,10 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
           {"Scores/BestPill/highTxt", {"999999"}},
           {"SafeArea/tipTxt",
            {"LB_GAME_TIP", "LB_GUIDE_1", "LB_GUIDE_2", "LB_GUIDE_3", "LB_GUIDE_4", "LB_GUIDE_5", "LB_GUIDE_6",
-            "LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"}}}},
+            "LB_GUIDE_7", "LB_GUIDE_8", "LB_GUIDE_9", "LB_GUIDE_10"}},
+          {"itemBtn/freeGroup/cntTxt", {"999"}}}},
+        // The magnet's hint: the confirmation's default buttons.
+        {"View/Dialogs/ItemUseView", {{"Panel/BtnOk/Label", {"确定"}}, {"Panel/BtnCenter/Label", {"取消"}}}},
         {"View/Dialogs/PauseView",
          {{"Panel/ScoreBox/Score/scoreTxt", {"999999"}}, {"Panel/ScoreBox/Best/scoreHightTxt", {"999999"}}}},
         {"View/GameOverView",
@@ -65,7 +68,8 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
           {"Panel/BtnCenter/Label", {"取消"}}}},
         {"View/Battle/BattleNotifyView",
          {{"Panel/Ribbon/Title", {"通知"}}, {"Panel/Content", {"LB_BATTLE_NOTIFY"}}, {"Panel/BtnOk/Label", {"确定"}}}},
-        {"View/Dialogs/TipView", {{"Panel/Text", {"网络异常", "正在加载视频，请稍等。", "LB_AD_VIDEO_NO_READY"}}}},
+        {"View/Dialogs/TipView",
+         {{"Panel/Text", {"网络异常", "正在加载视频，请稍等。", "LB_AD_VIDEO_NO_READY", "LB_ITEM_NOT_NOW"}}}},
         {"Scene/GameLauncher", {{"LaunchView/Bottom/progressTxt", {"100%"}}, {"LaunchView/Bottom/contextTxt", {"加载中 ..."}}}},
         {"Prefabs/NumberedBrick", {{"Label", {"11"}}}},
     };

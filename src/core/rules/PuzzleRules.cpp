@@ -156,6 +156,27 @@ std::optional<Cell> FindMove(const Board& board) {
     return std::nullopt;
 }
 
+std::optional<Magnet> PlanMagnet(const Board& board) {
+    Magnet magnet;
+    for (int x = 0; x < board.Columns(); ++x) {
+        for (int y = 0; y < board.Rows(); ++y) {
+            const int number = board.At({x, y});
+            if (number <= 0) continue;
+            if (magnet.cells.empty() || number < magnet.number) {
+                magnet.number = number;
+                magnet.cells.clear();
+            }
+            if (number == magnet.number) magnet.cells.push_back({x, y});
+        }
+    }
+    if (magnet.cells.empty()) return std::nullopt;
+    return magnet;
+}
+
+void ApplyMagnet(Board& board, const Magnet& magnet) {
+    for (const Cell cell : magnet.cells) board.Put(cell, 0);
+}
+
 TurnEnd CheckTurnEnd(const Board& board) {
     if (FindMove(board)) return TurnEnd::Playing;
     return board.IsFull() ? TurnEnd::Over : TurnEnd::Refilling;

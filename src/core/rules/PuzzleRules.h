@@ -1,6 +1,6 @@
 #pragma once
 // The rules of the puzzle on plain numbers: a board of whole numbers (0 an empty cell), the group a tap takes,
-// what a merge makes and how its bricks slide, the fall, the refill, the end of a game and the 11. Nothing here
+// what a merge makes and how its bricks slide, the fall, the refill, the magnet, the end of a game and the 11. Nothing here
 // knows bricks, the engine or time: the controller asks these rules and then animates what they answer.
 //
 // Cells are (x, y): x the column from the left, y the row from the bottom. Every scan of the board runs x outer,
@@ -118,6 +118,17 @@ Board StartingBoard(int columns, int rows, const Random& random);
 
 // The first cell, in scan order, whose group has two bricks or more (what automatic play taps).
 std::optional<Cell> FindMove(const Board& board);
+
+// A magnet: every brick of the lowest number on the board leaves it. Nothing rises and nothing scores; the
+// columns then fall and refill as after a merge (Settle, Refill).
+struct Magnet {
+    int number = 0;           // the lowest number on the board
+    std::vector<Cell> cells;  // every cell holding it, in scan order
+};
+// What a magnet would take; none when the board holds no brick (a magnet would take nothing, so none is spent).
+std::optional<Magnet> PlanMagnet(const Board& board);
+// The board after the magnet: its cells emptied.
+void ApplyMagnet(Board& board, const Magnet& magnet);
 
 // What the end of a turn finds.
 enum class TurnEnd {
