@@ -15,6 +15,7 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
 
 #include "engine/template/ComponentRegistry.h"
@@ -27,6 +28,7 @@ void RegisterGameScreenComponents() {
         GlobalGameManager::InstallGameFlow();
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterBattleScreenComponents();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")
             .Base<UI::BaseView>()

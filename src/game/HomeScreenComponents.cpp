@@ -9,6 +9,7 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
 
 #include "engine/core/Node.h"
@@ -22,6 +23,7 @@ void RegisterHomeScreenComponents() {
         // The bases must be known first: a derived type copies their properties when registered.
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterBattleScreenComponents();
         engine::RegisterComponent<HomeView>("HomeView")
             .Base<UI::BaseView>()
             .Field("startBtn", &HomeView::startBtn)
