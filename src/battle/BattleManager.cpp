@@ -56,6 +56,7 @@ BattleInfo& BattleManager::UserData() {
 }
 
 void BattleManager::Init() {
+    if (inited_) return;
     revengeInfos_ = UI::Message::AddListener(OPERATION::REVENGE_INFOS, {this, &BattleManager::onRevengeInfo});
     battleHistory_ = UI::Message::AddListener(OPERATION::BATTLE_HISTORY, {this, &BattleManager::onBattleHistory});
     battleInfos_ = UI::Message::AddListener(OPERATION::BATTLE_INFOS, {this, &BattleManager::onBattleInfos});

@@ -75,6 +75,9 @@ engine::Routine GameLaunch::Launch(GameLaunch* self) {
     AdTool::inst().RequestDefault("GameLaunch");
     self->SetProgress("获取远程配置", 8);
     ThirdInnerSdk::NumberHelper::SetTriggerInit([] { SpriteManager::GetSingleton()->Init(); });
+    BlockManager::SetBattleInit([] {
+        if (BattleManager* battles = BattleManager::GetSingleton()) battles->Init();
+    });
     UI::NoticeTip::SetBackendEnabledQuery([] { return BlockManager::inst().isWorking(); });
     co_await ThirdInnerSdk::NumberHelper::RequestRemoteConfig([] {});
 

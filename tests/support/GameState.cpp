@@ -1,5 +1,6 @@
 #include "support/GameState.h"
 
+#include "backend/BlockManager.h"
 #include "backend/UserSetting.h"
 #include "backend/NumberHelper.h"
 #include "backend/VeskoHttp.h"
@@ -57,6 +58,7 @@ void ResetGameState() {
     ThirdInnerSdk::VeskoHttp::SetCaFileOverride("");
     ThirdInnerSdk::VeskoHttp::SetTimeoutSeconds(0);
     ThirdInnerSdk::NumberHelper::SetTriggerInit(nullptr);
+    BlockManager::SetBattleInit(nullptr);
     UserSetting::token.clear();  // memory only: the store was reloaded above
 }
 

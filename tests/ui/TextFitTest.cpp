@@ -61,6 +61,8 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
           {"Panel/Content", {"LB_AD_VIDEO_NO_READY", "账号初始化中，请稍后"}},
           {"Panel/BtnOk/Label", {"确定"}},
           {"Panel/BtnCenter/Label", {"取消"}}}},
+        {"View/Battle/BattleNotifyView",
+         {{"Panel/Ribbon/Title", {"通知"}}, {"Panel/Content", {"LB_BATTLE_NOTIFY"}}, {"Panel/BtnOk/Label", {"确定"}}}},
         {"View/Dialogs/TipView", {{"Panel/Text", {"网络异常", "正在加载视频，请稍等。", "LB_AD_VIDEO_NO_READY"}}}},
         {"Scene/GameLauncher", {{"LaunchView/Bottom/progressTxt", {"100%"}}, {"LaunchView/Bottom/contextTxt", {"加载中 ..."}}}},
         {"Prefabs/NumberedBrick", {{"Label", {"11"}}}},
@@ -69,7 +71,8 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
 }
 
 // Placeholders the game fills, with their longest values.
-const std::map<std::string, std::string> kReplaces = {{"score", "999999"}};
+// A robber's name is at most four characters and a suffix; a robbery takes at most a few yuan.
+const std::map<std::string, std::string> kReplaces = {{"score", "999999"}, {"name", "夏天的风12"}, {"value", "99.99元"}};
 
 // Pieces that must stay on their card, `inset` design units inside its rectangle (the card's picture has about
 // 20 units of shadow round it, and a piece wants some room from its edge).
