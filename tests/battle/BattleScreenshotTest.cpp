@@ -39,7 +39,6 @@ class BattleShots : public uitest::RealViews, public ::testing::WithParamInterfa
 protected:
     BattleShots() {
         RegisterBattleScreenComponents();
-        Engine().SetRenderingEnabled(true);
         SystemPrefs::Instance().Reload();
         BattleClock::SetForTests([] { return kShotsNowMs; }, 0);
         BlockManager::inst().Init(true);
@@ -70,7 +69,10 @@ protected:
         const std::string language = std::string(GetParam()) == "ENGLISH" ? "en" : "zh";
         const std::filesystem::path path =
             std::filesystem::current_path() / "ui-screenshots" / (name + "_" + language + ".png");
+        // Drawn only for the picture: the frames between need no pixels.
+        Engine().SetRenderingEnabled(true);
         ASSERT_TRUE(frame_.Take(Engine(), path, [this] { Frames(1); })) << path;
+        Engine().SetRenderingEnabled(false);
         std::cout << "screenshot: " << path.string() << "\n";
     }
     int DarkPixelsIn(const engine::Node* node) const { return node ? frame_.CountIn(*node, 150, false) : -1; }
