@@ -17,6 +17,7 @@
 
 #include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
+#include "battle/RedBattleButton.h"
 
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
@@ -29,6 +30,7 @@ void RegisterGameScreenComponents() {
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
         RegisterBattleScreenComponents();
+        RegisterRedBattleButton();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")
             .Base<UI::BaseView>()

@@ -11,6 +11,7 @@
 
 #include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
+#include "battle/RedBattleButton.h"
 
 #include "engine/core/Node.h"
 #include "engine/template/ComponentRegistry.h"
@@ -24,6 +25,7 @@ void RegisterHomeScreenComponents() {
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
         RegisterBattleScreenComponents();
+        RegisterRedBattleButton();
         engine::RegisterComponent<HomeView>("HomeView")
             .Base<UI::BaseView>()
             .Field("startBtn", &HomeView::startBtn)

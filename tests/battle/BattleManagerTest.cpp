@@ -14,6 +14,7 @@
 #include "bus/MsgType.h"
 #include "config/SystemPrefs.h"
 #include "ui/DialogContext.h"
+#include "ui/TipContext.h"
 
 #include <nlohmann/json.hpp>
 
@@ -274,11 +275,15 @@ TEST_F(BattleManagerTest, ARobSpendsABattleAndReportsOnlyAWin) {
 }
 
 TEST_F(BattleManagerTest, WithoutBattlesLeftTheRowsSayWhy) {
+    auto toast = [this]() -> std::string {
+        auto tip = std::dynamic_pointer_cast<UI::TipContext>(Stack().PeekOrNull());
+        return tip ? tip->content : "";
+    };
     Data().leftBattleCnt = 0;
     EXPECT_FALSE(Battles().HasBattleCnt(false));
-    EXPECT_TRUE(PlayerTips::RecordedTips().empty());
+    EXPECT_EQ(toast(), "") << "asked quietly";
     EXPECT_FALSE(Battles().HasBattleCnt(true));
-    EXPECT_EQ(PlayerTips::RecordedTips(), std::vector<std::string>{"抢夺次数已用尽"});
+    EXPECT_EQ(toast(), "抢夺次数已用尽");
     Data().leftBattleCnt = 1;
     EXPECT_TRUE(Battles().HasBattleCnt(true));
 }

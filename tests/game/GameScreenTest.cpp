@@ -36,6 +36,11 @@ TEST(GameScreen, FirstGameEverIsTheTutorialAndItsEndBringsTheButtons) {
     ASSERT_TRUE(table.IsOpen());
     for (const char* button : kButtons) EXPECT_FALSE(table.Visible(UIType::GameView, button)) << button;
     EXPECT_FALSE(table.Visible(UIType::GameView, "redBtn"));
+    auto battleScale = [&table] {
+        engine::Node* button = table.Find(UIType::GameView, "btnBattle");
+        return button ? button->Transform().localScale.x : -1.0f;
+    };
+    EXPECT_EQ(battleScale(), 0.0f) << "no battles during the tutorial";
     EXPECT_TRUE(table.Visible(UIType::GameView, "guideMask"));
     EXPECT_TRUE(table.Visible(UIType::GameView, "Board/HandLayer/guideHand"));
     EXPECT_EQ(table.Numbers(), std::vector<int>(TUTORIAL_BOARD.begin(), TUTORIAL_BOARD.end()));
@@ -56,6 +61,7 @@ TEST(GameScreen, FirstGameEverIsTheTutorialAndItsEndBringsTheButtons) {
     // Without a backend the configuration's defaults leave the backend client on: the button shows, and a tap
     // says the account is still being set up (the account tests cover that).
     EXPECT_TRUE(table.Visible(UIType::GameView, "redBtn")) << "the red-packet button comes with the other buttons";
+    EXPECT_EQ(battleScale(), 1.0f) << "and so does the battle button";
     EXPECT_FALSE(table.Visible(UIType::GameView, "guideMask"));
     EXPECT_FALSE(table.Visible(UIType::GameView, "Board/HandLayer/guideHand"));
     EXPECT_EQ(table.Screen().tipTxt.Get()->TextID(), "LB_GAME_TIP");

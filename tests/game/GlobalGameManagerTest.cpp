@@ -11,6 +11,7 @@
 #include "ads/AdTool.h"
 #include "ui/AdStandInSupport.h"
 #include "battle/BattleBaseContext.h"
+#include "battle/BattleContexts.h"
 #include "battle/BattleManager.h"
 #include "config/GameData.h"
 #include "config/ItemType.h"
@@ -22,6 +23,7 @@
 #include "redpacket/SpriteManager.h"
 #include "ui/ContextManager.h"
 #include "ui/DialogContext.h"
+#include "ui/TipContext.h"
 #include "bus/MsgType.h"
 #include "ui/UIType.h"
 #include "util/Loom.h"
@@ -37,6 +39,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <any>
 #include <fstream>
@@ -261,6 +265,30 @@ TEST_F(GlobalGameManagerTest, BackKeyInTheGameSceneIsLeftToTheGameScreenAndClose
     host->RunFrames(2);
     EXPECT_EQ(UI::ContextManager::Instance().GetCount(), 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<GameContext>(Top()));
+}
+
+TEST_F(GlobalGameManagerTest, BackKeyPassesOverAToastAndClosesTheBattleScreenBeneathIt) {
+    struct Case {
+        const char* scene;
+        std::function<UI::ContextManager::ContextPtr()> screen;
+    } cases[] = {{"Home", [] { return std::make_shared<HomeContext>(false); }},
+                 {"Game", [] { return std::make_shared<GameContext>(); }}};
+    for (const Case& c : cases) {
+        LoadScene(c.scene);
+        UI::ContextManager& stack = UI::ContextManager::Instance();
+        stack.PopAll();
+        UI::ContextManager::PushContext(c.screen(), true);
+        BattleMainContext::Push(1);
+        UI::ContextManager::PushTip("抢夺次数已用尽", 2.0f);
+        ASSERT_TRUE(std::dynamic_pointer_cast<UI::TipContext>(Top())) << c.scene << ": the toast is on top";
+
+        engine::EventSystem::Of(host->GetEngine()).InjectKey(SDLK_ESCAPE);
+        host->RunFrames(2);
+        EXPECT_EQ(stack.GetUIType(UI::UIType::BattleMainView), nullptr) << c.scene << ": the battle screen closed";
+        EXPECT_EQ(stack.GetUIType(UI::UIType::ExitAffirmView), nullptr) << c.scene << ": no exit confirmation";
+        EXPECT_FALSE(UI::DialogContext::isOpenExit);
+        EXPECT_EQ(stack.PeekOrNull<UI::TipContext>()->ViewType.Name, c.screen()->ViewType.Name) << c.scene;
+    }
 }
 
 TEST_F(GlobalGameManagerTest, BackgroundSavesTheRecordAndAReturnAfterLongEnoughShowsTheWelcomeBackAd) {

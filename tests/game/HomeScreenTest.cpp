@@ -12,6 +12,8 @@
 #include "backend/protocol/Operation.h"
 #include "engine/ui/Text.h"
 #include "redpacket/SpriteManager.h"
+#include "backend/BlockManager.h"
+#include "battle/BattleContexts.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
 
@@ -123,7 +125,7 @@ TEST_F(HomeScreenTest, SettingsAndHelpOpenBehindTheirInterstitials) {
 TEST_F(HomeScreenTest, OfflineTheRedPacketAndBattleButtonsStayHidden) {
     OpenHome(false);
     EXPECT_FALSE(Visible(UIType::HomeView, "btnRedPackage"));
-    EXPECT_FALSE(Visible(UIType::HomeView, "btnBattle"));
+    EXPECT_EQ(Node(UIType::HomeView, "btnBattle")->Transform().localScale.x, 0.0f) << "there, but shrunk away";
     EXPECT_EQ(SpriteManager::GetSingleton()->InitCount(), 1) << "the red-packet trigger is started instead";
     // The account's answer changes nothing offline, and the screen stops listening for it.
     UI::Message::Send(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT, std::any{});
@@ -135,6 +137,31 @@ TEST_F(HomeScreenTest, OfflineTheRedPacketAndBattleButtonsStayHidden) {
     Stack().Pop(UIType::HomeView, true);
     OpenHome(false);
     EXPECT_EQ(UI::Message::ListenerCount(ThirdInnerSdk::OPERATION::START_USER_ACCOUNT), 1u);
+}
+
+TEST_F(HomeScreenTest, TheBattleButtonShowsWithRedPacketsAfterTheTutorialAndOpensOnceLoggedIn) {
+    struct Case {
+        bool backend;
+        bool tutorialDone;
+        float scale;
+    } cases[] = {{false, true, 0.0f}, {true, false, 0.0f}, {true, true, 1.0f}};
+    OpenHome(false);
+    for (const Case& c : cases) {
+        BlockManager::inst().isEnable = c.backend;
+        GameData::SetHasFinishTutorial(c.tutorialDone);
+        Frames(1);
+        EXPECT_EQ(Node(UIType::HomeView, "btnBattle")->Transform().localScale.x, c.scale)
+            << "backend " << c.backend << ", tutorial done " << c.tutorialDone;
+    }
+    BlockManager::inst().isLogin = false;
+    Tap(UIType::HomeView, "btnBattle");
+    EXPECT_EQ(Stack().GetUIType(UIType::BattleMainView), nullptr) << "nothing opens before the login";
+    BlockManager::inst().isLogin = true;
+    Tap(UIType::HomeView, "btnBattle");
+    auto main = std::dynamic_pointer_cast<BattleMainContext>(Stack().GetUIType(UIType::BattleMainView));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->page, 0) << "the opponents page";
+    BlockManager::inst().isEnable = false;
 }
 
 // BACK_HOME ("LaunchHome") tells the rest of the game that a returning player left home for a game.

@@ -7,6 +7,9 @@
 
 #include "game/GameContexts.h"
 
+#include "backend/BlockManager.h"
+#include "engine/ui/Layout.h"
+
 #include "engine/scene/SceneManager.h"
 
 #include <filesystem>
@@ -46,6 +49,28 @@ TEST_F(HomeScreenshots, Home) {
     EXPECT_GT(Count(*Node(UIType::HomeView, "Center/StartPulse/startBtn/Label"), 235, true), 60)
         << "the start label is drawn white on its button";
     EXPECT_GT(Brightness(40, 960), 120) << "the light home background is drawn";
+}
+
+TEST_F(HomeScreenshots, WithRedPacketsTheBattleButtonStandsClearOfTheBestScore) {
+    BlockManager::inst().isEnable = true;
+    BlockManager::inst().isLogin = true;
+    GameData::SetHasFinishTutorial(true);
+    GameData::SetBestScore(999999);
+    UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
+    Host().RunFor(0.3);
+    Capture("HomeView_battle");
+    engine::Node* battle = Node(UIType::HomeView, "btnBattle");
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->Transform().localScale.x, 1.0f);
+    const engine::Rect button = engine::RectLayout::ScreenRectTopLeft(*battle);
+    for (const char* other : {"Center/Best", "Center/StartPulse/startBtn", "btnRedPackage"}) {
+        const engine::Rect rect = engine::RectLayout::ScreenRectTopLeft(*Node(UIType::HomeView, other));
+        const bool apart = button.x + button.width <= rect.x || rect.x + rect.width <= button.x ||
+                           button.y + button.height <= rect.y || rect.y + rect.height <= button.y;
+        EXPECT_TRUE(apart) << "the battle button overlaps " << other;
+    }
+    EXPECT_GT(button.x, 0.0f) << "on the screen";
+    BlockManager::inst().isEnable = false;
 }
 
 TEST_F(HomeScreenshots, GuidePage) {

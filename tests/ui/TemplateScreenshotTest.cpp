@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,21 @@ TEST_F(Screenshots, ExitConfirmation) {
     EXPECT_GT(At(540, 1060).Brightness(), 200);
     EXPECT_GT(DarkPixelsIn(*view->Find("Panel/Content"), 160), 40);
     EXPECT_EQ(view->Find("Panel/BtnClose"), nullptr) << "the exit confirmation has no close button";
+}
+
+TEST_F(Screenshots, RobbedNotice) {
+    const std::map<std::string, std::string> robbery = {{"name", "夏天的风"}, {"value", "0.56元"}};
+    UI::DialogContext::PushDialog("通知", LangProxy::Instance().getText("LB_BATTLE_NOTIFY", robbery), nullptr, nullptr,
+                                  false, &UIType::BattleNotifyView);
+    Host().RunFor(0.6);
+    Capture("BattleNotifyView");
+    engine::Node* view = View(UIType::BattleNotifyView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(At(540, 1100).Brightness(), 200) << "the cream card is drawn in the middle";
+    EXPECT_GT(DarkPixelsIn(*view->Find("Panel/Content"), 160), 40) << "the notice is inked";
+    EXPECT_GT(LightPixelsIn(*view->Find("Panel/Ribbon/Title"), 230), 40) << "the title is on the ribbon";
+    EXPECT_GT(LightPixelsIn(*view->Find("Panel/BtnOk/Label"), 230), 20) << "the confirm button is labelled";
+    EXPECT_EQ(view->Find("Panel/BtnCenter"), nullptr) << "one way on: to the battle screen";
 }
 
 TEST_F(Screenshots, Toast) {
