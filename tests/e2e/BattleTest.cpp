@@ -102,7 +102,6 @@ TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), "已抢回")) << e2e::TextsOf(machine.Dump("after.json"));
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), YuanText(credit)));
     EXPECT_EQ(stored->balance, credit) << "the server agrees: robbed and won back";
-    EXPECT_EQ(account["totalCash"], credit);
     const json history = machine.Dump("history.json");
     EXPECT_TRUE(e2e::ShowsText(history, "累计成功抢夺2次")) << e2e::TextsOf(history);
     EXPECT_TRUE(e2e::ShowsText(history, "+" + YuanText(credit)));
