@@ -170,7 +170,9 @@ TEST_F(BattleScreens, RevengeRowsShowTheFightBackButtonUntilFoughtBackThenTheOut
         EXPECT_EQ(row.txtTime.Get()->GetText(), BattleLocalTimeText(kScreensNowMs));
         EXPECT_EQ(Shown(row.btnBattle), cases[i].button);
         EXPECT_EQ(Shown(row.txtBtnBattle), !cases[i].button);
-        if (!cases[i].button) EXPECT_EQ(row.txtBtnBattle.Get()->GetText(), cases[i].outcome);
+        if (!cases[i].button) {
+            EXPECT_EQ(row.txtBtnBattle.Get()->GetText(), cases[i].outcome);
+        }
     }
 }
 
