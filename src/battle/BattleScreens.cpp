@@ -294,7 +294,6 @@ void BattleGameView::OnInit() {
 void BattleGameView::OnEnter(ContextPtr context) {
     SetActive(true);
     BaseView::OnEnter(context);
-    ++duel_;
     netInfo.reset();
     recordInfo.reset();
     if (const auto* game = dynamic_cast<const BattleGameContext*>(context.get())) {
@@ -311,7 +310,6 @@ void BattleGameView::OnEnter(ContextPtr context) {
 
 void BattleGameView::OnExit(ContextPtr context) {
     seq.Kill();
-    ++duel_;
     BaseView::OnExit(context);
     SetActive(false);
 }
@@ -343,31 +341,33 @@ void BattleGameView::OnPauseClick() {
         engine::Random& random = GetEngine().GetRandom();
         pointer->Transform().anchoredPosition.x = win ? random.Range(0.0f, right) : -random.Range(0.0f, left);
     }
+    // Settled even when the duel is closed meanwhile: the pointer has shown the outcome, so leaving now must not
+    // keep the battle unspent.
     const engine::Handle<BattleGameView> self(this);
-    const uint64_t duel = duel_;
     Loom::QueueOnMainThread(
-        [self, duel, win] {
+        [self, context = mContext, rob = netInfo, back = recordInfo, win]() mutable {
+            SendResult(rob, back, win);
             BattleGameView* view = self.Get();
-            if (view && view->duel_ == duel) view->SendResult(win);
+            if (view && UI::ContextManager::Instance().GetUIType(UI::UIType::BattleGameView) == context)
+                // Closed beneath the result: the main screen resumes when the result is dismissed.
+                view->UIPopSelf(false);
         },
         0.5f);
 }
 
-void BattleGameView::SendResult(bool win) {
+void BattleGameView::SendResult(std::optional<BattleUserInfo>& rob, std::optional<HistoryUserInfo>& back, bool win) {
     BattleManager& battles = Battles();
     int amount = 0;
-    if (recordInfo) {
-        amount = recordInfo->backCredit;
-        battles.RequestRevengePlayer(*recordInfo);
-    } else if (netInfo) {
-        amount = netInfo->credit;
-        battles.RequestBattlePlayer(*netInfo);
+    if (back) {
+        amount = back->backCredit;
+        battles.RequestRevengePlayer(*back);
+    } else if (rob) {
+        amount = rob->credit;
+        battles.RequestBattlePlayer(*rob);
     }
     const std::string content = win ? "+" + VeskoTools::GetMoneyString(amount, true) : std::string("+0.00元");
     UI::DialogContext::PushDialog("", content, {}, {}, false, win ? &UI::UIType::BattleWinView : &UI::UIType::BattleFailedView);
-    battles.SendBattleStatus(recordInfo.has_value(), win ? 1 : 0);
-    // Closed beneath the result: the main screen resumes when the result is dismissed.
-    UIPopSelf(false);
+    battles.SendBattleStatus(back.has_value(), win ? 1 : 0);
 }
 
 // ---- The history -----------------------------------------------------------------------------------------------

@@ -150,9 +150,9 @@ public:
 private:
     void StartCursor();
     void OnPauseClick();
-    void SendResult(bool win);
-    // Guards the delayed result against a duel that was closed meanwhile.
-    uint64_t duel_ = 0;
+    // Settles the battle and shows its result dialog.
+    static void SendResult(std::optional<ThirdInnerSdk::BattleUserInfo>& rob,
+                           std::optional<ThirdInnerSdk::HistoryUserInfo>& back, bool win);
 };
 
 class BattleHistoryView : public UI::BaseView {

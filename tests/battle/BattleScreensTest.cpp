@@ -236,4 +236,23 @@ TEST_F(BattleScreens, TheDuelShowsTheBackendsOutcomeOnceAndMovesTheBalanceByTheC
     }
 }
 
+TEST_F(BattleScreens, LeavingTheDuelAfterTheStopStillSettlesIt) {
+    // The pointer has shown the outcome: backing out then must not keep a lost battle unspent.
+    Data().leftBattleCnt = 3;
+    BattleGameContext::Push(BattleUserInfo{"对手", 5000, 40, 0, false});
+    Frames(10);
+    Tap(UIType::BattleGameView, "Panel/btnPause");
+    Stack().Pop(UIType::BattleGameView, true);  // the back key on a battle screen
+    Frames(40);
+    EXPECT_EQ(Data().leftBattleCnt, 2);
+    EXPECT_EQ(TopDialogContent(UIType::BattleFailedView), "+0.00元");
+
+    // Left before the stop: nothing is spent.
+    BattleGameContext::Push(BattleUserInfo{"对手", 5000, 40, 1, false});
+    Frames(10);
+    Stack().Pop(UIType::BattleGameView, true);
+    Frames(40);
+    EXPECT_EQ(Data().leftBattleCnt, 2);
+}
+
 }  // namespace
