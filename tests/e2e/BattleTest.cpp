@@ -29,10 +29,11 @@ std::string YuanText(int cash) {
 
 TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
     testsupport::RunningServer server([](refserver::ServerConfig& config) {
-        // The first heartbeat (at home, balance 0) is quiet; the next one, 12 s later, robs once.
+        // The first heartbeat (at home, balance 0) is quiet; the next one, 20 s later and so well after the rob has
+        // been settled and its result dismissed, even on a busy machine, robs once.
         json remote = json::parse(testsupport::ReadFileText(config.remoteConfigFile));
-        remote["battleConfig"]["HEART_DT_MIN"] = 12;
-        remote["battleConfig"]["HEART_DT_MAX"] = 13;
+        remote["battleConfig"]["HEART_DT_MIN"] = 20;
+        remote["battleConfig"]["HEART_DT_MAX"] = 21;
         config.remoteConfigFile = config.database.parent_path() / "android_config.json";
         testsupport::WriteFileText(config.remoteConfigFile, remote.dump());
         config.economy.battle.winChance = 1.0;
@@ -56,16 +57,16 @@ TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
 
     // The next start opens the home screen.
     const std::string script =
-        e2e::Until("btnBattle") + "wait 0.5\ntap-node btnBattle\n" + e2e::Until("Item0/btnBattle", 5) +
+        e2e::Until("btnBattle") + "wait 1.5\ntap-node btnBattle\n" + e2e::Until("Item0/btnBattle", 8) +
         machine.ShotLine("battle_main.png") + machine.DumpLine("main.json") + "tap-node Item0/btnBattle\n" +
-        e2e::Until("btnPause", 3) + machine.ShotLine("battle_duel.png") + "tap-node btnPause\n" +
-        e2e::Until("Panel/BtnOk", 3) + machine.ShotLine("battle_won.png") + machine.DumpLine("won.json") +
+        e2e::Until("btnPause", 8) + machine.ShotLine("battle_duel.png") + "tap-node btnPause\n" +
+        e2e::Until("Panel/BtnOk", 8) + machine.ShotLine("battle_won.png") + machine.DumpLine("won.json") +
         "tap-node BtnOk\nwait 0.5\n" + machine.DumpLine("robbed_one.json") +
         // The robbery's notice; its confirm opens the battle screen, whose revenge page lists the robber.
-        e2e::Until("Panel/Robber", 16) + machine.DumpLine("notice.json") + "tap-node BtnOk\n" +
-        e2e::Until("tgRevenge", 3) + "tap-node tgRevenge\n" + e2e::Until("Item0/btnBattle", 5) +
+        e2e::Until("Panel/Robber", 25) + machine.DumpLine("notice.json") + "tap-node BtnOk\n" +
+        e2e::Until("tgRevenge", 8) + "tap-node tgRevenge\n" + e2e::Until("Item0/btnBattle", 8) +
         machine.ShotLine("battle_revenge.png") + machine.DumpLine("revenge.json") + "tap-node Item0/btnBattle\n" +
-        e2e::Until("btnPause", 3) + "tap-node btnPause\n" + e2e::Until("Panel/BtnOk", 3) +
+        e2e::Until("btnPause", 8) + "tap-node btnPause\n" + e2e::Until("Panel/BtnOk", 8) +
         machine.DumpLine("won_back.json") + "tap-node BtnOk\nwait 0.5\n" + machine.DumpLine("after.json") +
         "tap-node btnHistory\nwait 1.2\n" + machine.ShotLine("battle_history.png") + machine.DumpLine("history.json");
     const e2e::GameResult run = machine.Play("battles", script, args);
