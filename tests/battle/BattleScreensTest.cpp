@@ -236,6 +236,31 @@ TEST_F(BattleScreens, TheDuelShowsTheBackendsOutcomeOnceAndMovesTheBalanceByTheC
     }
 }
 
+TEST_F(BattleScreens, TheExtraBattleButtonWaitsOutTheVideoCoolDownAndSaysWhenNoneAreLeft) {
+    OpenMain(0);
+    BattleMainView& main = Main();
+    // 20 minutes of cool-down, 65 s of it still to go.
+    Data().lastAddCntTime = kScreensNowMs - (20 * 60 - 65) * 1000LL;
+    Frames(1);
+    EXPECT_FALSE(main.btnAddCnt.Get()->Interactable());
+    EXPECT_FALSE(main.btnAddCntTitle.Get()->ActiveSelf());
+    ASSERT_TRUE(Shown(main.addTimeTxt));
+    EXPECT_EQ(main.addTimeTxt.Get()->GetText(), "01:05");
+
+    Data().lastAddCntTime = kScreensNowMs - 20 * 60 * 1000LL;
+    Frames(1);
+    EXPECT_TRUE(main.btnAddCnt.Get()->Interactable());
+    EXPECT_TRUE(main.btnAddCntTitle.Get()->ActiveSelf());
+    EXPECT_FALSE(Shown(main.addTimeTxt));
+
+    Data().leftAddCnt = 0;
+    Tap(UIType::BattleMainView, "Panel/battleGroup/btnAddCnt");
+    auto tip = std::dynamic_pointer_cast<UI::TipContext>(Stack().PeekOrNull());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->content, "已无可增加次数");
+    EXPECT_EQ(Data().leftBattleCnt, 5);
+}
+
 TEST_F(BattleScreens, LeavingTheDuelAfterTheStopStillSettlesIt) {
     // The pointer has shown the outcome: backing out then must not keep a lost battle unspent.
     Data().leftBattleCnt = 3;
