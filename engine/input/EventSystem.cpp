@@ -249,6 +249,15 @@ void EventSystem::InjectKey(std::int32_t key, bool release) {
     system_.GetEngine().KeepAnimating();
 }
 
+void EventSystem::InjectWheel(Vector2 designPointTopLeft, Vector2 steps) {
+    InjectPointer(PointerAction::Move, TopLeftToScreen(designPointTopLeft), 0);
+    Injected injected;
+    injected.kind = Injected::Kind::Wheel;
+    injected.wheel = steps;
+    pending_.push_back(std::move(injected));
+    system_.GetEngine().KeepAnimating();
+}
+
 void EventSystem::InjectText(const std::string& utf8) {
     Injected injected;
     injected.kind = Injected::Kind::Text;
@@ -279,6 +288,14 @@ void EventSystem::DeliverInjected() {
             case Injected::Kind::Key:
                 engine.onKey.Invoke(event.key);
                 break;
+            case Injected::Kind::Wheel: {
+                SDL_Event sdl{};
+                sdl.type = SDL_MOUSEWHEEL;
+                sdl.wheel.x = static_cast<Sint32>(event.wheel.x);
+                sdl.wheel.y = static_cast<Sint32>(event.wheel.y);
+                engine.onSdlEvent.Invoke(sdl);
+                break;
+            }
             case Injected::Kind::Text: {
                 // SDL hands text over in small pieces; cut on character boundaries the same way.
                 std::size_t start = 0;

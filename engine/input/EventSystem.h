@@ -57,6 +57,9 @@ public:
     void InjectDrag(Vector2 fromTopLeft, Vector2 toTopLeft, int steps = 5);
     // A key going down (and up, when `release`) in the next frame.
     void InjectKey(std::int32_t key, bool release = true);
+    // The pointer moves to a design point (origin top-left) and the wheel turns by `steps` there (y > 0: away
+    // from the player), as SDL reports a mouse wheel.
+    void InjectWheel(Vector2 designPointTopLeft, Vector2 steps);
     // Typed text for the selected node.
     void InjectText(const std::string& utf8);
     bool HasPendingInjections() const { return !pending_.empty(); }
@@ -77,10 +80,11 @@ public:
 
 private:
     struct Injected {
-        enum class Kind { Pointer, Key, Text } kind = Kind::Pointer;
+        enum class Kind { Pointer, Key, Text, Wheel } kind = Kind::Pointer;
         PointerEvent pointer;
         KeyEvent key;
         std::string text;
+        Vector2 wheel;
         int framesLeft = 0;
     };
 

@@ -6,6 +6,9 @@
 #include <memory>
 
 void BattleMainContext::Push(int page) {
+    // Already on top, the screen re-enters with the context it has (nothing is pushed): that one turns to the page.
+    if (auto open = std::dynamic_pointer_cast<BattleMainContext>(UI::ContextManager::Instance().PeekOrNull()))
+        open->page = page;
     UI::ContextManager::PushContext(std::make_shared<BattleMainContext>(page), true);
 }
 

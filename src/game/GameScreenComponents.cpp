@@ -17,6 +17,7 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
 #include "battle/RedBattleButton.h"
 
@@ -30,6 +31,7 @@ void RegisterGameScreenComponents() {
         GlobalGameManager::InstallGameFlow();
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterBattleScreenComponents();
         RegisterRedBattleButton();
         RegisterCoreComponents();
         engine::RegisterComponent<GameView>("GameView")

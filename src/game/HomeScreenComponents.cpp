@@ -9,6 +9,7 @@
 #include "game/GlobalGameManager.h"
 #include "ui/UIComponents.h"
 
+#include "battle/BattleScreens.h"
 #include "redpacket/RedPackageButton.h"
 #include "battle/RedBattleButton.h"
 
@@ -23,6 +24,7 @@ void RegisterHomeScreenComponents() {
         // The bases must be known first: a derived type copies their properties when registered.
         UI::RegisterUIComponents();
         RegisterRedPacketComponents();
+        RegisterBattleScreenComponents();
         RegisterRedBattleButton();
         engine::RegisterComponent<HomeView>("HomeView")
             .Base<UI::BaseView>()

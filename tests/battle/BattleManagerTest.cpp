@@ -10,6 +10,7 @@
 #include "battle/BattleClock.h"
 #include "battle/BattleContexts.h"
 #include "battle/BattleManager.h"
+#include "battle/BattleScreens.h"
 #include "bus/Message.h"
 #include "bus/MsgType.h"
 #include "config/SystemPrefs.h"
@@ -47,6 +48,7 @@ class BattleManagerTest : public uitest::RealViews {
 protected:
     BattleManagerTest() {
         SystemPrefs::Instance().Reload();
+        RegisterBattleScreenComponents();  // the notice's confirm opens the battle screen
         BattleClock::SetForTests([this] { return nowMs; }, 0);
         BlockManager::inst().Init(true);  // no backend root: a request only logs that it is not sent
         refreshes = UI::Message::AddListener(UI::MsgType::BATTLE_REFRESH_UI,
@@ -138,17 +140,30 @@ TEST_F(BattleManagerTest, OnlyARobbedHeartbeatShowsTheNoticeAndOnlyACreditMovesT
 }
 
 TEST_F(BattleManagerTest, TheNoticesConfirmOpensTheBattleScreenOnTheRevengePage) {
-    UI::Message::Send(OPERATION::BATTLE_HEART, std::any(BattleHeart{11, "", "小鱼儿", 20}));
-    Frames(30);
-    Tap(UI::UIType::BattleNotifyView, "Panel/BtnOk");
-    Frames(30);
-    std::shared_ptr<BattleMainContext> main;
-    for (int frame = 0; frame < 60 && !main; ++frame) {
-        main = std::dynamic_pointer_cast<BattleMainContext>(Stack().GetUIType(UI::UIType::BattleMainView));
-        Frames(1);
+    // From anywhere, and over the battle screen's opponents page, which turns to the revenge page.
+    for (const bool overBattleScreen : {false, true}) {
+        SCOPED_TRACE(overBattleScreen ? "over the battle screen" : "from the home screen");
+        if (overBattleScreen) {
+            BattleMainContext::Push(0);
+            Frames(30);
+        }
+        UI::Message::Send(OPERATION::BATTLE_HEART, std::any(BattleHeart{11, "", "小鱼儿", 20}));
+        Frames(30);
+        Tap(UI::UIType::BattleNotifyView, "Panel/BtnOk");
+        Frames(30);
+        std::shared_ptr<BattleMainContext> main;
+        for (int frame = 0; frame < 60 && !main; ++frame) {
+            main = std::dynamic_pointer_cast<BattleMainContext>(Stack().GetUIType(UI::UIType::BattleMainView));
+            Frames(1);
+        }
+        ASSERT_NE(main, nullptr) << "the battle screen was opened";
+        EXPECT_EQ(main->page, 1) << "the robbed player lands where the robber can be fought back";
+        engine::Node* revenge = View(UI::UIType::BattleMainView)->Find("Panel/historyGroup");
+        ASSERT_NE(revenge, nullptr);
+        EXPECT_TRUE(revenge->ActiveInHierarchy()) << "the revenge page shows";
+        Stack().Pop(UI::UIType::BattleMainView, true);
+        Frames(30);
     }
-    ASSERT_NE(main, nullptr) << "the battle screen was opened";
-    EXPECT_EQ(main->page, 1) << "the robbed player lands where the robber can be fought back";
 }
 
 TEST_F(BattleManagerTest, ASecondGroupKeepsTheRowsAndTakesTheSignatureUntilANewGroupIsAskedFor) {

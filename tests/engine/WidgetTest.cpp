@@ -328,6 +328,27 @@ TEST_F(ScrollListTest, DragScrollsWithinBoundsAndDoesNotClickTheRowItStartedOn) 
     EXPECT_NEAR(content_->Transform().anchoredPosition.y, 0, 0.5f);
 }
 
+TEST_F(ScrollListTest, TheWheelScrollsTheListUnderThePointerWithinBounds) {
+    const float step = scroll_->ScrollSensitivity();
+    // Turned towards the player: the content moves up, showing what is below.
+    Events().InjectWheel({500, 1100}, {0, -3});
+    Frame(2);
+    EXPECT_NEAR(content_->Transform().anchoredPosition.y, 3 * step, 0.5f);
+    // Away from the player, far past the top: clamped there.
+    Events().InjectWheel({500, 1100}, {0, 20});
+    Frame(2);
+    EXPECT_NEAR(content_->Transform().anchoredPosition.y, 0, 0.5f);
+    // Past the bottom: clamped at content height - view height.
+    Events().InjectWheel({500, 1100}, {0, -50});
+    Frame(2);
+    EXPECT_NEAR(content_->Transform().anchoredPosition.y, 610, 0.5f);
+    // Outside the list the wheel moves nothing.
+    Events().InjectWheel({500, 300}, {0, 5});
+    Frame(2);
+    EXPECT_NEAR(content_->Transform().anchoredPosition.y, 610, 0.5f);
+    EXPECT_TRUE(clicked_.empty());
+}
+
 TEST_F(WidgetTest, KeysAreDownForTheFrameTheyWentDown) {
     Input& keys = Input::Of(engine_);
     Events().InjectKey(SDLK_ESCAPE);

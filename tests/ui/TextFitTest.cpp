@@ -66,6 +66,27 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
             "提现账号姓名绑定后不可更改，请确认是否正确。"}},
           {"Panel/BtnOk/Label", {"确定"}},
           {"Panel/BtnCenter/Label", {"取消"}}}},
+        {"View/Battle/BattleMainView",
+         {{"Panel/battleGroup/battleCnt", {"今日剩余抢夺次数:{0}"}},
+          {"Panel/historyGroup/historyTxt", {"今日剩余抢夺次数:{0}"}},
+          {"Panel/battleGroup/btnAddCnt/addTimeTxt", {"20:00"}},
+          {"Panel/battleGroup/ItemTemplate/txtName", {"Lucky_Star_8888", "夏天的风12"}},
+          {"Panel/battleGroup/ItemTemplate/txtMoney", {"99999.99元"}},
+          {"Panel/battleGroup/ItemTemplate/txtBtnBattle", {"抢夺成功", "抢夺失败"}},
+          {"Panel/historyGroup/RecordTemplate/txtName", {"Lucky_Star_8888", "夏天的风12"}},
+          {"Panel/historyGroup/RecordTemplate/txtMoney", {"-99999.99元"}},
+          {"Panel/historyGroup/RecordTemplate/txtTime", {"2026-12-31 23:59:59"}},
+          {"Panel/historyGroup/RecordTemplate/txtBtnBattle", {"已抢回", "抢夺失败"}}}},
+        {"View/Battle/BattleHistoryView",
+         {{"Panel/historyTxt", {"LB_BATTLE_SUCCESS_CNT"}},
+          {"Panel/ItemTemplate/txtName", {"Lucky_Star_8888", "夏天的风12"}},
+          {"Panel/ItemTemplate/txtMoney", {"+9999.99元"}},
+          {"Panel/ItemTemplate/txtTime", {"2026-12-31 23:59:59"}}}},
+        {"View/Battle/BattleGameView",
+         {{"Panel/nameLeft", {"LB_BATTLE_SELF", "夏天的风12", "Lucky_Star_8888"}},
+          {"Panel/nameRight", {"夏天的风12", "Lucky_Star_8888"}}}},
+        {"View/Battle/BattleWinView", {{"Panel/Content", {"+99999.99元"}}}},
+        {"View/Battle/BattleFailedView", {{"Panel/Content", {"+0.00元"}}}},
         {"View/Battle/BattleNotifyView",
          {{"Panel/Ribbon/Title", {"通知"}}, {"Panel/Content", {"LB_BATTLE_NOTIFY"}}, {"Panel/BtnOk/Label", {"确定"}}}},
         {"View/Dialogs/TipView",
@@ -78,7 +99,7 @@ const std::map<std::string, std::map<std::string, std::vector<std::string>>>& Fi
 
 // Placeholders the game fills, with their longest values.
 // A robber's name is at most four characters and a suffix; a robbery takes at most a few yuan.
-const std::map<std::string, std::string> kReplaces = {{"score", "999999"}, {"name", "夏天的风12"}, {"value", "99.99元"}};
+const std::map<std::string, std::string> kReplaces = {{"score", "999999"}, {"name", "夏天的风12"}, {"value", "99.99元"}, {"cnt1", "9999"}};
 
 // Pieces that must stay on their card, `inset` design units inside its rectangle (the card's picture has about
 // 20 units of shadow round it, and a piece wants some room from its edge).
