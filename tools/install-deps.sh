@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
+  # toolchain (clang and libclang-rt-14-dev: the fuzz preset, libFuzzer and the sanitizers for clang 14)
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld ccache
   # engine
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev

@@ -40,7 +40,16 @@ public:
         requires(!std::is_same_v<std::remove_cvref_t<Callable>, Delegate> &&
                  !std::is_pointer_v<std::decay_t<Callable>> &&
                  (std::is_invocable_v<std::decay_t<Callable>&, Arg> || std::is_invocable_v<std::decay_t<Callable>&>))
-    explicit Delegate(Callable&& callable);
+    explicit Delegate(Callable&& callable) : token_(std::make_shared<const char>('\0')) {
+        // Defined here: clang 14 matches no out-of-line definition of a constructor with this constraint.
+        target_ = token_.get();
+        using F = std::decay_t<Callable>;
+        if constexpr (std::is_invocable_v<F&, Arg>) {
+            call_ = std::forward<Callable>(callable);
+        } else {
+            call_ = [f = F(std::forward<Callable>(callable))](Arg) mutable { f(); };
+        }
+    }
 
     // Calls the target; exceptions from it pass through.
     void operator()(Arg arg) const {
@@ -94,21 +103,6 @@ template <class Arg>
 Delegate<Arg>::Delegate(void (*function)())
     : method_(function), sameMethod_(&SameMethod<void (*)()>) {
     if (function != nullptr) call_ = [function](Arg) { function(); };
-}
-
-template <class Arg>
-template <class Callable>
-    requires(!std::is_same_v<std::remove_cvref_t<Callable>, Delegate<Arg>> &&
-             !std::is_pointer_v<std::decay_t<Callable>> &&
-             (std::is_invocable_v<std::decay_t<Callable>&, Arg> || std::is_invocable_v<std::decay_t<Callable>&>))
-Delegate<Arg>::Delegate(Callable&& callable) : token_(std::make_shared<const char>('\0')) {
-    target_ = token_.get();
-    using F = std::decay_t<Callable>;
-    if constexpr (std::is_invocable_v<F&, Arg>) {
-        call_ = std::forward<Callable>(callable);
-    } else {
-        call_ = [f = F(std::forward<Callable>(callable))](Arg) mutable { f(); };
-    }
 }
 
 }  // namespace UI

@@ -1,5 +1,9 @@
-// libFuzzer target for the protocol edge: the first byte picks an operation path and whether the rest is
-// enciphered first; what remains is the request body. Build with clang (see server/README.md).
+// Fuzz target: a request to the reference server, as its HTTP layer hands one to the protocol edge. The first
+// byte picks the operation path and whether the rest is enciphered here first (bit 7; clear, the raw bytes reach
+// the Base64 and AES layers); what remains is the request body, sent with a logged-in account's token. No
+// request may break the server's storage (an answer 500).
+#include "FuzzSupport.h"
+
 #include "backend/protocol/AesUtil.h"
 #include "engine/core/Log.h"
 #include "server/ApiEndpoint.h"
@@ -22,10 +26,10 @@ struct Harness {
     std::string token;
 
     Harness() {
-        engine::Log::SetEchoToStderr(false);
+        fuzzsupport::QuietLog();
         config.KEY = "VantlePuzzle14";
         config.IV = "VantleVeskoIV016";
-        config.database = std::filesystem::temp_directory_path() / ("vantle-fuzz-" + std::to_string(::getpid()) + ".db");
+        config.database = fuzzsupport::ScratchDir() / "server.db";
         config.economy.battle.robChance = 0.5;
         config.economy.battle.robMinIntervalS = 0;
         config.economy.redraw.threshold = 100;
@@ -45,7 +49,6 @@ struct Harness {
         endpoint.reset();
         service.reset();
         storage.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(config.database.string() + suffix);
     }
 };
 
