@@ -22,6 +22,7 @@
 #include "engine/tween/NodeTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Layout.h"
+#include "ui/ViewTexts.h"
 
 #include <algorithm>
 #include <ctime>
@@ -35,12 +36,6 @@ using ThirdInnerSdk::HistoryUserInfo;
 using ThirdInnerSdk::OPERATION;
 
 constexpr const char* kVideoSource = "BattleAdd";
-
-std::string Text(std::string_view key) { return LangProxy::Instance().getText(key); }
-
-void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
-    if (engine::Text* label = text.Get()) label->SetText(value);
-}
 
 void Show(engine::Node* node, bool shown) {
     if (node) node->SetActive(shown);
@@ -95,11 +90,11 @@ void BattleItem::SetInfo(const BattleUserInfo& row) {
         if (engine::Button* button = btnBattle.Get()) button->onClick.Subscribe([this] { OnClick(); });
         wired_ = true;
     }
-    SetText(txtMoney, VeskoTools::GetMoneyString(row.total, true));
-    SetText(txtName, row.name);
+    UI::SetLabelText(txtMoney, VeskoTools::GetMoneyString(row.total, true));
+    UI::SetLabelText(txtName, row.name);
     Show(btnBattle, !row.hasBattle);
     Show(txtBtnBattle, row.hasBattle);
-    if (row.hasBattle) SetText(txtBtnBattle, Text(row.result == 1 ? "抢夺成功" : "抢夺失败"));
+    if (row.hasBattle) UI::SetLabelText(txtBtnBattle, UI::LangText(row.result == 1 ? "抢夺成功" : "抢夺失败"));
 }
 
 void BattleItem::OnClick() {
@@ -112,14 +107,14 @@ void RevengeItem::SetInfo(const HistoryUserInfo& entry) {
         if (engine::Button* button = btnBattle.Get()) button->onClick.Subscribe([this] { OnClick(); });
         wired_ = true;
     }
-    SetText(txtMoney, VeskoTools::GetMoneyString(-entry.credit, true));
-    SetText(txtName, entry.name);
-    SetText(txtTime, BattleLocalTimeText(entry.time));
+    UI::SetLabelText(txtMoney, VeskoTools::GetMoneyString(-entry.credit, true));
+    UI::SetLabelText(txtName, entry.name);
+    UI::SetLabelText(txtTime, BattleLocalTimeText(entry.time));
     const bool foughtBack = entry.type == BattleDefine::TYPE_FIGHT_BACK;
     if (engine::Button* button = btnBattle.Get()) button->SetInteractable(!foughtBack);
     Show(btnBattle, !foughtBack);
     Show(txtBtnBattle, foughtBack);
-    if (foughtBack) SetText(txtBtnBattle, Text(entry.backResult == 1 ? "已抢回" : "抢夺失败"));
+    if (foughtBack) UI::SetLabelText(txtBtnBattle, UI::LangText(entry.backResult == 1 ? "已抢回" : "抢夺失败"));
 }
 
 void RevengeItem::OnClick() {
@@ -128,9 +123,9 @@ void RevengeItem::OnClick() {
 
 void HistoryItem::SetInfo(const HistoryUserInfo& entry) {
     netInfo = entry;
-    SetText(txtMoney, GameUtil::Format("+{0}", VeskoTools::GetMoneyString(entry.credit, true)));
-    SetText(txtName, entry.name);
-    SetText(txtTime, BattleLocalTimeText(entry.time));
+    UI::SetLabelText(txtMoney, GameUtil::Format("+{0}", VeskoTools::GetMoneyString(entry.credit, true)));
+    UI::SetLabelText(txtName, entry.name);
+    UI::SetLabelText(txtTime, BattleLocalTimeText(entry.time));
 }
 
 // ---- The main screen -------------------------------------------------------------------------------------------
@@ -257,9 +252,9 @@ void BattleMainView::RefreshAll() {
 void BattleMainView::RefreshCounters() {
     // Unknown (-1) until the first group reply: shown as none left.
     const int left = std::max(0, Battles().UserData().leftBattleCnt);
-    const std::string text = GameUtil::Format(Text("今日剩余抢夺次数:{0}"), left);
-    SetText(battleCnt, text);
-    SetText(historyTxt, text);
+    const std::string text = GameUtil::Format(UI::LangText("今日剩余抢夺次数:{0}"), left);
+    UI::SetLabelText(battleCnt, text);
+    UI::SetLabelText(historyTxt, text);
 }
 
 void BattleMainView::RefreshBattleRows() {
@@ -280,7 +275,7 @@ void BattleMainView::Update() {
     if (engine::Button* button = btnAddCnt.Get()) button->SetInteractable(canAdd);
     Show(btnAddCntTitle, canAdd);
     Show(addTimeTxt, !canAdd);
-    if (!canAdd) SetText(addTimeTxt, battles.GetAddCntLeftTime());
+    if (!canAdd) UI::SetLabelText(addTimeTxt, battles.GetAddCntLeftTime());
 }
 
 // ---- The duel --------------------------------------------------------------------------------------------------
@@ -302,8 +297,8 @@ void BattleGameView::OnEnter(ContextPtr context) {
     }
     if (engine::Button* button = btnPause.Get()) button->SetInteractable(true);
     BattleManager& battles = Battles();
-    SetText(nameLeft, battles.PlayerBattleName());
-    SetText(nameRight, recordInfo ? recordInfo->name : netInfo ? netInfo->name : std::string());
+    UI::SetLabelText(nameLeft, battles.PlayerBattleName());
+    UI::SetLabelText(nameRight, recordInfo ? recordInfo->name : netInfo ? netInfo->name : std::string());
     StartCursor();
     battles.SendOpenBattleGame();
 }
@@ -395,7 +390,7 @@ void BattleHistoryView::OnHistory(const std::any& payload) {
 void BattleHistoryView::Refresh() {
     const auto& history = Battles().battleHistorys;
     if (!history) return;
-    SetText(historyTxt, LangProxy::Instance().getText("LB_BATTLE_SUCCESS_CNT", {{"cnt1", std::to_string(history->totalBattle)}}));
+    UI::SetLabelText(historyTxt, LangProxy::Instance().getText("LB_BATTLE_SUCCESS_CNT", {{"cnt1", std::to_string(history->totalBattle)}}));
     FillPool(battleItemList, listItemTemplate, recordList, history->list);
 }
 

@@ -17,6 +17,7 @@
 #include "util/GameUtil.h"
 
 #include "engine/core/Log.h"
+#include "ui/ViewTexts.h"
 
 #include <memory>
 #include <vector>
@@ -25,19 +26,13 @@ namespace {
 
 constexpr float kBreathTimeScale = 3.0f;
 
-std::string Text(std::string_view key) { return LangProxy::Instance().getText(key); }
-
-void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
-    if (engine::Text* label = text.Get()) label->SetText(value);
-}
-
 void SetInteractable(const engine::Handle<engine::Button>& button, bool value) {
     if (engine::Button* b = button.Get()) b->SetInteractable(value);
 }
 
 // "余额满{0}可提现" with the threshold.
 std::string ThresholdHint(int redrawCash, bool hasFloat) {
-    return GameUtil::Format(Text("余额满{0}可提现"), VeskoTools::GetMoneyString(redrawCash, hasFloat));
+    return GameUtil::Format(UI::LangText("余额满{0}可提现"), VeskoTools::GetMoneyString(redrawCash, hasFloat));
 }
 
 // Pushes a red-packet dialog as its context's Push does: pausing the view beneath, then play.
@@ -139,8 +134,8 @@ void RedPackageView2::OnEnter(ContextPtr context) {
         if (auto* image = close->GetNode().GetComponent<engine::Image>()) image->SetColor(engine::Color::White());
     }
     const VeskoUserData& data = BlockManager::inst().UserData();
-    SetText(hintTxt, ThresholdHint(data.redrawCash, true));
-    SetText(txt, data.GetCurRewardStr());
+    UI::SetLabelText(hintTxt, ThresholdHint(data.redrawCash, true));
+    UI::SetLabelText(txt, data.GetCurRewardStr());
 }
 
 void RedPackageView2::OnExit(ContextPtr context) {
@@ -175,10 +170,10 @@ void RedPackageView4::OnEnter(ContextPtr context) {
     BaseView::OnEnter(context);
     const VeskoUserData& data = BlockManager::inst().UserData();
     if (engine::Text* already = alreadtTxt.Get()) already->GetNode().SetActive(false);
-    SetText(balanceTxt, data.GetTotalCashStr());
+    UI::SetLabelText(balanceTxt, data.GetTotalCashStr());
     const std::string amount = VeskoTools::GetMoneyString(data.redrawCash, false);
-    SetText(hintTxt, GameUtil::Format(Text("余额满{0}可提现"), amount));
-    SetText(hintTxt2, GameUtil::Format(Text("你有一笔{0}提现正在审核处理中，若账号有误请联系"), amount) + supportContact);
+    UI::SetLabelText(hintTxt, GameUtil::Format(UI::LangText("余额满{0}可提现"), amount));
+    UI::SetLabelText(hintTxt2, GameUtil::Format(UI::LangText("你有一笔{0}提现正在审核处理中，若账号有误请联系"), amount) + supportContact);
 }
 
 void RedPackageView4::OnExit(ContextPtr context) {
@@ -203,10 +198,10 @@ void RedPackageView3::OnEnter(ContextPtr context) {
     BaseView::OnEnter(context);
     const VeskoUserData& data = BlockManager::inst().UserData();
     MAX_MONEY = data.redrawCash;
-    SetText(drawingHint, ThresholdHint(MAX_MONEY, true));
+    UI::SetLabelText(drawingHint, ThresholdHint(MAX_MONEY, true));
     const bool added = data.curRewardCash > 0;
     if (engine::Text* already = alreadtTxt.Get()) {
-        already->SetText(GameUtil::Format(Text("{0}已存入"), data.GetCurRewardStr()));
+        already->SetText(GameUtil::Format(UI::LangText("{0}已存入"), data.GetCurRewardStr()));
         already->GetNode().SetActive(added);
     }
     if (engine::Text* balance = balanceTxt.Get()) {
@@ -232,7 +227,7 @@ void RedPackageView3::OnWithdrawClick() {
     const VeskoUserData& data = BlockManager::inst().UserData();
     if (data.totalCash < MAX_MONEY) {
         const std::string content =
-            GameUtil::Format(Text("红包余额达到{0:0.00}元方可提现"), static_cast<double>(MAX_MONEY) / 100.0);
+            GameUtil::Format(UI::LangText("红包余额达到{0:0.00}元方可提现"), static_cast<double>(MAX_MONEY) / 100.0);
         UI::DialogContext::PushDialog("", content, {}, {}, false, &UI::UIType::RedPackageDialog);
         return;
     }

@@ -12,14 +12,13 @@
 #include "util/GameUtil.h"
 
 #include "engine/template/Instantiate.h"
+#include "ui/ViewTexts.h"
 
 #include <memory>
 
 namespace {
 
 constexpr float kTipSeconds = 2.0f;
-
-std::string Text(std::string_view key) { return LangProxy::Instance().getText(key); }
 
 std::string InputText(const engine::Handle<engine::InputField>& field) {
     const engine::InputField* input = field.Get();
@@ -57,7 +56,7 @@ void RedPackageView5::OnEnter(ContextPtr context) {
     ShowBound(contactIF, data.phoneNumber);
     ShowBound(nameIF, data.name);
     if (engine::Text* hint = hintTxt.Get())
-        hint->SetText(GameUtil::Format(Text("恭喜提现{0}"), VeskoTools::GetMoneyString(data.redrawCash, false)));
+        hint->SetText(GameUtil::Format(UI::LangText("恭喜提现{0}"), VeskoTools::GetMoneyString(data.redrawCash, false)));
 }
 
 void RedPackageView5::OnExit(ContextPtr context) {
