@@ -144,7 +144,12 @@ bool Host::Open() {
                 renderer_ = nullptr;
             }
         }
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            // SDL would show the software picture through a GL texture, which on a software GL costs more than
+            // the drawing; the window system's own image is cheaper, and can take only the part that changed.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error_ = "cannot make a renderer for the window (" + SdlError() + ")";
             return false;
@@ -176,6 +181,9 @@ bool Host::Open() {
             (void)SDL_PushEvent(&wake);
         };
     }
+    SDL_RendererInfo info{};
+    if (options_.partialRedraw && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        link.presentPart = [this](const RedrawPlan& part) { PresentPart(part); };
     link.renderer = renderer_;
     link.screenSize = options_.designSize;
     engine_->AttachHost(std::move(link));
@@ -238,7 +246,7 @@ void Host::Dispatch(const void* sdlEvent) {
                     break;
             }
             UpdateBackground();
-            engine.KeepAnimating();  // exposed, resized or moved: draw again
+            engine.RedrawWhole();  // exposed, resized or moved: draw it all again
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -316,6 +324,23 @@ void Host::EndRender() {
     if (renderer_) SDL_RenderPresent(renderer_);
 }
 
+void Host::PresentPart(const RedrawPlan& part) {
+    SDL_RenderFlush(renderer_);
+    if (!window_) return;  // the headless canvas has it now
+    // Design pixels → window pixels: the design is scaled to fit and centred (see SDL_RenderSetLogicalSize).
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const double scale = std::min(double(w) / options_.designSize.x, double(h) / options_.designSize.y);
+    const double left = (w - options_.designSize.x * scale) / 2, top = (h - options_.designSize.y * scale) / 2;
+    const int x0 = std::max(0, static_cast<int>(std::floor(left + part.x * scale)) - 2);
+    const int y0 = std::max(0, static_cast<int>(std::floor(top + part.y * scale)) - 2);
+    const int x1 = std::min(w, static_cast<int>(std::ceil(left + (part.x + part.width) * scale)) + 2);
+    const int y1 = std::min(h, static_cast<int>(std::ceil(top + (part.y + part.height) * scale)) + 2);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) SDL_RenderPresent(renderer_);
+}
+
 // ---- Loops -----------------------------------------------------------------------------------------------------
 
 bool Host::SetFullscreen(bool fullscreen) {
@@ -386,7 +411,15 @@ int Host::Run() {
     return 0;
 }
 
-int Host::RunWindowed() {
+void Host::RunWindowedFor(double seconds) {
+    if (options_.headless || !open_) {
+        RunFor(seconds);
+        return;
+    }
+    (void)RunWindowed(engine_->UnscaledTime() + seconds);
+}
+
+int Host::RunWindowed(std::optional<double> until) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
     double frameStart = now();
@@ -396,13 +429,16 @@ int Host::RunWindowed() {
         engine_->SetRenderingEnabled(redraw);
         engine_->Step(delta);
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
+        if (until && engine_->UnscaledTime() >= *until) break;
 
         redraw = true;
         if (!engine_->WantsNextFrame()) {
             // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
             int timeoutMs = kIdleWaitMs;
-            if (options_.quitAfter) {
-                const double left = *options_.quitAfter - engine_->UnscaledTime();
+            std::optional<double> end = options_.quitAfter;
+            if (until && (!end || *until < *end)) end = until;
+            if (end) {
+                const double left = *end - engine_->UnscaledTime();
                 timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
             }
             SDL_Event event;

@@ -25,9 +25,10 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "tap-node Music/Switch\n"
         "board 10 10 0 1 11\n"
         "wait-for Panel/startBtn 2.5\n"
-        "background 3");
+        "background 3\n"
+        "idle 2");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 12u);
+    ASSERT_EQ(result.commands.size(), 13u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -58,6 +59,8 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_DOUBLE_EQ(c[10].seconds, 2.5);
     EXPECT_EQ(c[11].kind, Kind::Background);
     EXPECT_DOUBLE_EQ(c[11].seconds, 3.0);
+    EXPECT_EQ(c[12].kind, Kind::Idle);
+    EXPECT_DOUBLE_EQ(c[12].seconds, 2.0);
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -101,6 +104,7 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"background\n", "line 1: background takes one number of seconds, 0 to 3600: background"},
         {"background -2\n", "line 1: background takes one number"},
         {"background 7200\n", "line 1: background takes one number"},
+        {"idle -1\n", "line 1: idle takes one number of seconds, 0 to 3600: idle -1"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);
