@@ -91,6 +91,8 @@ SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, st
         errorLogged_ = true;
     }
     const bool allSame = made && AllSame(texture.Surface());
+    // The renderer's copy holds the picture now; a texture that can decode its pixels again lets them go.
+    if (made) texture.ReleasePixels();
     entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, allSame});
     if (opaque) *opaque = allOpaque;
     if (uniform) *uniform = allSame;
