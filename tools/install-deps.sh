@@ -14,8 +14,8 @@ packages=(
   nlohmann-json3-dev libpugixml-dev
   # reference server
   libcpp-httplib-dev libboost-dev libboost-system-dev libsqlite3-dev sqlite3 openssl
-  # art at build time
-  librsvg2-dev libcairo2-dev
+  # art and sounds at build time (sounds compressed to Ogg Vorbis by oggenc)
+  librsvg2-dev libcairo2-dev vorbis-tools
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick jq
   # the installed layout's checks (desktop entry, AppStream metadata, manual pages)
