@@ -50,6 +50,17 @@ bool IsSoftwareGl(const std::string& glName) {
     return false;
 }
 
+// False when the machine shows no graphics device a GPU driver would open (Linux: the DRM nodes, NVIDIA's own):
+// then any accelerated renderer is a software GL, and trying one first costs a tenth of a second at start.
+bool MayHaveGpu() {
+#ifdef __linux__
+    std::error_code ignored;
+    return std::filesystem::exists("/dev/dri", ignored) || std::filesystem::exists("/dev/nvidia0", ignored);
+#else
+    return true;
+#endif
+}
+
 std::string SdlError() {
     const char* error = SDL_GetError();
     return error && *error ? error : "unknown SDL error";
@@ -132,7 +143,9 @@ bool Host::Open() {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-        if (options_.renderer != RendererChoice::Software) {
+        if (options_.renderer == RendererChoice::Auto && !MayHaveGpu())
+            Log::Info("no graphics device; drawing with SDL's software renderer");
+        else if (options_.renderer != RendererChoice::Software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!renderer_) Log::Warning("no accelerated renderer (" + SdlError() + "); drawing in software");
         }
@@ -321,7 +334,15 @@ void Host::BeginRender() {
 }
 
 void Host::EndRender() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    SDL_RenderPresent(renderer_);
+    if (window_ && !firstFrameShown_) {
+        // For the start-up benchmark: the wall clock in milliseconds, to compare with the moment of exec.
+        firstFrameShown_ = true;
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        Log::Info("first frame shown at " + std::to_string(now.count()) + " ms");
+    }
 }
 
 void Host::PresentPart(const RedrawPlan& part) {

@@ -106,6 +106,7 @@ private:
     void BeginRender();
     void EndRender();
     void PresentPart(const RedrawPlan& part);
+    bool firstFrameShown_ = false;
     bool QuitAfterPassed();
     int RunWindowed(std::optional<double> until = std::nullopt);
 
