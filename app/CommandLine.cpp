@@ -162,6 +162,13 @@ const std::vector<Option>& Options() {
              else return std::string("auto, software or accelerated");
              return std::string();
          }},
+        {"--redraw", "changes|whole",
+         "in software, draw again only what changed since the last frame (changes, the default) or every frame whole",
+         [](CommandLine& line, std::string_view value) {
+             if (value != "changes" && value != "whole") return std::string("changes or whole");
+             line.host.partialRedraw = value == "changes";
+             return std::string();
+         }},
         {"--autoplay", "", "let the puzzle play itself this run",
          [](CommandLine& line, std::string_view) {
              line.autoplay = true;
@@ -207,6 +214,7 @@ engine::HostOptions GameHostOptions() {
     options.designSize = kGameDesignSize;
     options.windowWidth = kGameDesignSize.x / 2;
     options.windowHeight = kGameDesignSize.y / 2;
+    options.partialRedraw = true;  // --redraw whole turns it off
     return options;
 }
 

@@ -71,6 +71,10 @@ std::string ParseLine(const std::vector<std::string_view>& words, std::string_vi
         command.kind = Kind::Wait;
         if (arguments != 1 || !ParseNumber(words[1], command.seconds) || command.seconds < 0.0)
             return "wait takes one number of seconds, 0 or more";
+    } else if (verb == "idle") {
+        command.kind = Kind::Idle;
+        if (arguments != 1 || !ParseNumber(words[1], command.seconds) || command.seconds < 0.0 || command.seconds > 3600.0)
+            return "idle takes one number of seconds, 0 to 3600";
     } else if (verb == "background") {
         command.kind = Kind::Background;
         if (arguments != 1 || !ParseNumber(words[1], command.seconds) || command.seconds < 0.0 || command.seconds > 3600.0)
@@ -231,6 +235,10 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return WaitFor(command.name, command.seconds);
         case Kind::Background:
             Background(command.seconds);
+            return {};
+        case Kind::Idle:
+            if (host_.Canvas()) Wait(host_, command.seconds);
+            else host_.RunWindowedFor(command.seconds);
             return {};
     }
     return "unknown command";

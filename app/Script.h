@@ -12,6 +12,8 @@
 //   type TEXT         type TEXT (the rest of the line, UTF-8, spaces inside kept) into the focused input field
 //   screenshot FILE   a PNG of the frame as it stands
 //   dump FILE         the JSON dump (app/Dump.h) as it stands
+//   idle S            in a window: the window's own loop for S seconds of wall-clock time, as a player leaves it
+//                     (frames come only while something moves); headless: like wait
 //   background S      the application goes to the background for S seconds of wall-clock time (no frames run),
 //                     then comes back, as a phone does when the player switches away
 //   board N ...       a test position: the bricks of the board on screen become this layout (one number per cell
@@ -31,7 +33,8 @@
 
 struct ScriptCommand {
     enum class Kind : std::int32_t { Wait = 0, Tap = 1, TapCell = 2, TapNode = 3, Key = 4, Screenshot = 5, Dump = 6,
-                                       Board = 7, WaitFor = 8, Background = 9, Type = 10 };
+                                       Board = 7, WaitFor = 8, Background = 9, Type = 10,
+                                       Idle = 11 };
     Kind kind = Kind::Wait;
     int line = 0;              // 1-based line number in the file
     std::string text;          // the line as written (trimmed), for error messages

@@ -1,5 +1,5 @@
 // Load on the reference server over TLS on loopback: requests per second and latency percentiles at 1, 16
-// and 100 connections, layer by layer, so each layer's cost shows:
+// 100 and 1000 connections, layer by layer, so each layer's cost shows:
 //   tls_fixed    the same server answering a fixed text (TLS and HTTP only)
 //   cipher_fixed + deciphering the request and enciphering a fixed envelope
 //   op_read      + token lookup, JSON records and a read of the database (BATTLE_HEART, no robbery)
@@ -217,7 +217,7 @@ BENCHMARK(ScaleOutLoad)->Apply(ScaleOutCases)->Iterations(1)->UseManualTime()->U
 void Cases(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"layer", "connections"});
     for (int layer : {kTlsFixed, kCipherFixed, kOpRead, kOpWrite}) {
-        for (int connections : {1, 16, 100}) bench->Args({layer, connections});
+        for (int connections : {1, 16, 100, 1000}) bench->Args({layer, connections});
     }
 }
 

@@ -17,6 +17,9 @@ set(VANTLE_SCREENSHOT_URL "https://vantle-puzzle.example/screenshots" CACHE STRI
     "Web folder holding the AppStream screenshots (the files of packaging/screenshots/)")
 
 # ---- the game -----------------------------------------------------------------------------------------------
+# The installed programs carry no symbols (the build folder's keep theirs, for debugging).
+install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)" COMPONENT game)
+install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)" COMPONENT server)
 install(TARGETS vantle-puzzle RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT game)
 install(DIRECTORY "${_res}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vantle-puzzle" COMPONENT game)
 install(DIRECTORY "${_packaging}/screenshots/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vantle-puzzle/screenshots"

@@ -18,6 +18,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,9 +204,17 @@ private:
         if (!reply.body.empty() && !reply.contentType.empty()) response->set(http::field::content_type, reply.contentType);
         response->body() = std::move(reply.body);
         response->prepare_payload();
+        // Header and body in one buffer: TLS seals each buffer of a sequence as its own record and write, so the
+        // message as Beast hands it over (header, then body) would cost two.
+        auto wire = std::make_shared<std::string>();
+        {
+            std::ostringstream out;
+            out << *response;
+            *wire = std::move(out).str();
+        }
         Lowest().expires_after(server_->limits.write);
-        http::async_write(stream_, *response,
-                          [self = shared_from_this(), response, keepAlive, unreadInput](error_code ec, std::size_t) {
+        asio::async_write(stream_, asio::buffer(*wire),
+                          [self = shared_from_this(), wire, keepAlive, unreadInput](error_code ec, std::size_t) {
                               if (ec) return self->Close();
                               if (keepAlive) return self->AwaitNext();
                               if (unreadInput) return self->Linger();

@@ -16,8 +16,8 @@ packages=(
   libcpp-httplib-dev libboost-dev libboost-system-dev libsqlite3-dev sqlite3 openssl
   # its PostgreSQL storage, and the server and load balancer its tests run on loopback
   libpq-dev postgresql haproxy
-  # art at build time
-  librsvg2-dev libcairo2-dev
+  # art and sounds at build time (sounds compressed to Ogg Vorbis by oggenc)
+  librsvg2-dev libcairo2-dev vorbis-tools
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick jq
   # the installed layout's checks (desktop entry, AppStream metadata, manual pages)

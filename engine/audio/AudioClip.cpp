@@ -30,6 +30,29 @@ float SecondsOf(std::uint32_t bytes, int frequency, std::uint16_t format, int ch
     return static_cast<float>(bytes / static_cast<std::uint32_t>(frameBytes)) / static_cast<float>(frequency);
 }
 
+// The length of an Ogg Vorbis stream: the last page's granule position (its last sample) over the rate of the
+// identification header in the first page; 0 when either cannot be read.
+float OggSeconds(const Bytes& data) {
+    const auto u32 = [&data](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+               static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    };
+    // First page: 27 bytes of header, the segment table, then the packet "\x01vorbis", version, channels, rate.
+    if (data.size() < 28) return 0.0f;
+    const std::size_t packet = 27 + data[26];
+    if (data.size() < packet + 16 || data[packet] != 1 || std::memcmp(&data[packet + 1], "vorbis", 6) != 0)
+        return 0.0f;
+    const std::uint32_t rate = u32(packet + 12);
+    if (rate == 0) return 0.0f;
+    for (std::size_t at = data.size() - 27 + 1; at-- > 0;) {
+        if (std::memcmp(&data[at], "OggS", 4) != 0) continue;
+        const std::uint64_t granule = static_cast<std::uint64_t>(u32(at + 6)) | static_cast<std::uint64_t>(u32(at + 10)) << 32;
+        if (granule == ~std::uint64_t{0}) continue;  // a page where no packet ends
+        return static_cast<float>(static_cast<double>(granule) / rate);
+    }
+    return 0.0f;
+}
+
 }  // namespace
 
 std::uint64_t& detail::AudioDeviceGeneration() {
@@ -88,7 +111,10 @@ std::shared_ptr<const AudioClip> ResourceKind<AudioClip>::Decode(std::shared_ptr
         const std::size_t size = std::strlen(magic);
         return data.size() >= at + size && std::memcmp(data.data() + at, magic, size) == 0;
     };
-    if (starts("OggS")) return std::make_shared<const AudioClip>(path, std::move(bytes), 0.0f);
+    if (starts("OggS")) {
+        const float seconds = OggSeconds(data);
+        return std::make_shared<const AudioClip>(path, std::move(bytes), seconds);
+    }
     if (!starts("RIFF") || !starts("WAVE", 8)) {
         Log::Error("audio clip \"" + path + "\" is neither a WAV nor an Ogg file");
         return nullptr;

@@ -19,7 +19,7 @@ namespace engine {
 
 class AudioClip {
 public:
-    // `length` in seconds (0 when the file must be decoded to know it: .ogg before the first play).
+    // `length` in seconds (0 when the file does not say: then it is measured on the first play).
     AudioClip(std::string path, std::shared_ptr<const Bytes> data, float length);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;

@@ -139,9 +139,22 @@ void Engine::Step(float dt) {
 
     phase_ = FramePhase::Render;
     if (renderingEnabled_) {
-        if (host_.beginRender) host_.beginRender();
-        RunHooks(FramePhase::Render);
-        if (host_.endRender) host_.endRender();
+        redraw_ = RedrawPlan{};
+        if (host_.presentPart && redrawPlanner_ && renderHooks_.empty()) {
+            // Asked on every drawn frame, even one that must be whole, so it always compares with the last.
+            redraw_ = redrawPlanner_();
+            if (redrawWhole_) redraw_ = RedrawPlan{};
+        }
+        redrawWhole_ = false;
+        if (redraw_.kind == RedrawPlan::Kind::Part) {
+            RunHooks(FramePhase::Render);
+            host_.presentPart(redraw_);
+        } else if (redraw_.kind == RedrawPlan::Kind::Whole) {
+            if (host_.beginRender) host_.beginRender();
+            RunHooks(FramePhase::Render);
+            if (host_.endRender) host_.endRender();
+        }
+        redraw_ = RedrawPlan{};
     }
 
     scheduler_->Compact();
@@ -163,6 +176,7 @@ FrameHookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 }
 
 bool Engine::RemoveFrameHook(FrameHookId id) {
+    std::erase(renderHooks_, id);
     const auto index = static_cast<int>(id >> kPhaseShift) - 1;
     if (index < 0 || index >= kFramePhaseCount) return false;
     return hooks_[static_cast<std::size_t>(index)].Unsubscribe(id & ((FrameHookId{1} << kPhaseShift) - 1));
@@ -173,9 +187,11 @@ FrameHookId Engine::AddRenderHook(std::function<void(SDL_Renderer*)> draw) {
         Log::Error("AddRenderHook: empty hook");
         return 0;
     }
-    return AddFrameHook(FramePhase::Render, [this, draw = std::move(draw)] {
+    const FrameHookId id = AddFrameHook(FramePhase::Render, [this, draw = std::move(draw)] {
         if (host_.renderer) draw(host_.renderer);
     });
+    if (id != 0) renderHooks_.push_back(id);
+    return id;
 }
 
 void Engine::RunHooks(FramePhase phase) { hooks_[static_cast<std::size_t>(phase)].Invoke(); }

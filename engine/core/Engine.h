@@ -12,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/RedrawPlan.h"
 #include "engine/core/Node.h"
 #include "engine/core/PlatformEvents.h"
 #include "engine/core/Random.h"
@@ -68,6 +69,9 @@ struct HostLink {
     std::function<void()> pumpEvents;   // start of the Input phase
     std::function<void()> beginRender;  // start of the Render phase (clear)
     std::function<void()> endRender;    // end of the Render phase (present)
+    // Set when the drawing target keeps the last frame's pixels: then a frame may draw and present only a part
+    // (no clear before it), through this.
+    std::function<void(const RedrawPlan&)> presentPart;
     std::function<void()> wake;         // interrupts the host's idle wait; must be thread-safe
     SDL_Renderer* renderer = nullptr;
     Vector2Int screenSize{kDefaultScreenWidth, kDefaultScreenHeight};
@@ -108,6 +112,17 @@ public:
     // Turns the Render phase on or off (on by default); headless runs that never draw may turn it off.
     void SetRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
     bool RenderingEnabled() const { return renderingEnabled_; }
+    // The one who draws (the UI) says, at the start of the Render phase, what has changed since the frame last
+    // drawn; only asked when the host can present a part and no AddRenderHook draws besides. A part is drawn
+    // without clearing; nothing skips the Render phase's hooks and the present.
+    void SetRedrawPlanner(std::function<RedrawPlan()> planner) { redrawPlanner_ = std::move(planner); }
+    // The plan of this frame's Render phase (Whole outside of it, and whenever no planner is asked).
+    const RedrawPlan& CurrentRedraw() const { return redraw_; }
+    // The next frame draws everything (the window was exposed or resized).
+    void RedrawWhole() {
+        redrawWhole_ = true;
+        MarkChanged();
+    }
 
     // ---- Time ----
     // Game time: the sum of delta × time scale. Real time: the sum of the unscaled deltas.
@@ -279,6 +294,10 @@ private:
 
     std::vector<ServiceSlot> services_;
     HostLink host_;
+    std::function<RedrawPlan()> redrawPlanner_;
+    RedrawPlan redraw_;
+    bool redrawWhole_ = false;
+    std::vector<FrameHookId> renderHooks_;  // AddRenderHook's, which draw where no plan can see
     std::mutex wakeMutex_;
     std::function<void()> wake_;
 };

@@ -50,6 +50,17 @@ bool IsSoftwareGl(const std::string& glName) {
     return false;
 }
 
+// False when the machine shows no graphics device a GPU driver would open (Linux: the DRM nodes, NVIDIA's own):
+// then any accelerated renderer is a software GL, and trying one first costs a tenth of a second at start.
+bool MayHaveGpu() {
+#ifdef __linux__
+    std::error_code ignored;
+    return std::filesystem::exists("/dev/dri", ignored) || std::filesystem::exists("/dev/nvidia0", ignored);
+#else
+    return true;
+#endif
+}
+
 std::string SdlError() {
     const char* error = SDL_GetError();
     return error && *error ? error : "unknown SDL error";
@@ -132,7 +143,9 @@ bool Host::Open() {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-        if (options_.renderer != RendererChoice::Software) {
+        if (options_.renderer == RendererChoice::Auto && !MayHaveGpu())
+            Log::Info("no graphics device; drawing with SDL's software renderer");
+        else if (options_.renderer != RendererChoice::Software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!renderer_) Log::Warning("no accelerated renderer (" + SdlError() + "); drawing in software");
         }
@@ -144,7 +157,12 @@ bool Host::Open() {
                 renderer_ = nullptr;
             }
         }
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            // SDL would show the software picture through a GL texture, which on a software GL costs more than
+            // the drawing; the window system's own image is cheaper, and can take only the part that changed.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error_ = "cannot make a renderer for the window (" + SdlError() + ")";
             return false;
@@ -176,6 +194,9 @@ bool Host::Open() {
             (void)SDL_PushEvent(&wake);
         };
     }
+    SDL_RendererInfo info{};
+    if (options_.partialRedraw && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        link.presentPart = [this](const RedrawPlan& part) { PresentPart(part); };
     link.renderer = renderer_;
     link.screenSize = options_.designSize;
     engine_->AttachHost(std::move(link));
@@ -238,7 +259,7 @@ void Host::Dispatch(const void* sdlEvent) {
                     break;
             }
             UpdateBackground();
-            engine.KeepAnimating();  // exposed, resized or moved: draw again
+            engine.RedrawWhole();  // exposed, resized or moved: draw it all again
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -313,7 +334,32 @@ void Host::BeginRender() {
 }
 
 void Host::EndRender() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    SDL_RenderPresent(renderer_);
+    if (window_ && !firstFrameShown_) {
+        // For the start-up benchmark: the wall clock in milliseconds, to compare with the moment of exec.
+        firstFrameShown_ = true;
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        Log::Info("first frame shown at " + std::to_string(now.count()) + " ms");
+    }
+}
+
+void Host::PresentPart(const RedrawPlan& part) {
+    SDL_RenderFlush(renderer_);
+    if (!window_) return;  // the headless canvas has it now
+    // Design pixels → window pixels: the design is scaled to fit and centred (see SDL_RenderSetLogicalSize).
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const double scale = std::min(double(w) / options_.designSize.x, double(h) / options_.designSize.y);
+    const double left = (w - options_.designSize.x * scale) / 2, top = (h - options_.designSize.y * scale) / 2;
+    const int x0 = std::max(0, static_cast<int>(std::floor(left + part.x * scale)) - 2);
+    const int y0 = std::max(0, static_cast<int>(std::floor(top + part.y * scale)) - 2);
+    const int x1 = std::min(w, static_cast<int>(std::ceil(left + (part.x + part.width) * scale)) + 2);
+    const int y1 = std::min(h, static_cast<int>(std::ceil(top + (part.y + part.height) * scale)) + 2);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) SDL_RenderPresent(renderer_);
 }
 
 // ---- Loops -----------------------------------------------------------------------------------------------------
@@ -386,7 +432,15 @@ int Host::Run() {
     return 0;
 }
 
-int Host::RunWindowed() {
+void Host::RunWindowedFor(double seconds) {
+    if (options_.headless || !open_) {
+        RunFor(seconds);
+        return;
+    }
+    (void)RunWindowed(engine_->UnscaledTime() + seconds);
+}
+
+int Host::RunWindowed(std::optional<double> until) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
     double frameStart = now();
@@ -396,13 +450,16 @@ int Host::RunWindowed() {
         engine_->SetRenderingEnabled(redraw);
         engine_->Step(delta);
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
+        if (until && engine_->UnscaledTime() >= *until) break;
 
         redraw = true;
         if (!engine_->WantsNextFrame()) {
             // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
             int timeoutMs = kIdleWaitMs;
-            if (options_.quitAfter) {
-                const double left = *options_.quitAfter - engine_->UnscaledTime();
+            std::optional<double> end = options_.quitAfter;
+            if (until && (!end || *until < *end)) end = until;
+            if (end) {
+                const double left = *end - engine_->UnscaledTime();
                 timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
             }
             SDL_Event event;

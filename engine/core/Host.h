@@ -49,6 +49,9 @@ struct HostOptions {
     // The window's renderer: Auto takes the accelerated one only on a real GPU (a software GL such as llvmpipe
     // is several times slower than SDL's own software renderer), else software.
     RendererChoice renderer = RendererChoice::Auto;
+    // Where the picture stays between frames (SDL's software renderer, the headless canvas), a frame draws and
+    // presents again only what changed since the last, or nothing; the accelerated renderer always draws whole.
+    bool partialRedraw = false;
 };
 
 class Host {
@@ -90,6 +93,9 @@ public:
     // The main loop: until the engine quits (SDL_QUIT, Engine::BeginQuit) or options.quitAfter has passed.
     // Headless it steps options.fixedDelta as fast as it can; windowed it steps real time. Returns the exit status.
     int Run();
+    // In a window: the loop of Run() for `seconds` of real engine time (frames only while something moves), then
+    // back to the caller without quitting. Headless: RunFor.
+    void RunWindowedFor(double seconds);
 
 private:
     struct Events;
@@ -99,8 +105,10 @@ private:
     void UpdateBackground();
     void BeginRender();
     void EndRender();
+    void PresentPart(const RedrawPlan& part);
+    bool firstFrameShown_ = false;
     bool QuitAfterPassed();
-    int RunWindowed();
+    int RunWindowed(std::optional<double> until = std::nullopt);
 
     HostOptions options_;
     std::uint64_t seed_ = 0;

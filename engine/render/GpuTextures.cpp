@@ -44,6 +44,20 @@ bool AllOpaque(const SDL_Surface* surface) {
     return true;
 }
 
+// True when every pixel of the ARGB8888 surface is the same.
+bool AllSame(const SDL_Surface* surface) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || surface->w <= 0 || surface->h <= 0)
+        return false;
+    const auto* row = static_cast<const Uint8*>(surface->pixels);
+    const Uint32 first = *reinterpret_cast<const Uint32*>(row);
+    for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
+        const auto* pixel = reinterpret_cast<const Uint32*>(row);
+        for (int x = 0; x < surface->w; ++x)
+            if (pixel[x] != first) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- GpuTextures -----------------------------------------------------------------------------------------------
@@ -54,7 +68,8 @@ void GpuTextures::Clear() {
     DestroyAll(entries_);
 }
 
-SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque) {
+SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque,
+                              bool* uniform) {
     if (renderer != renderer_) {
         Clear();
         renderer_ = renderer;
@@ -62,6 +77,7 @@ SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, st
     if (auto it = entries_.find(texture.Id()); it != entries_.end()) {
         it->second.lastUsed = frame;
         if (opaque) *opaque = it->second.opaque;
+        if (uniform) *uniform = it->second.uniform;
         return it->second.texture;
     }
     SDL_Texture* made = texture.Surface() ? SDL_CreateTextureFromSurface(renderer, texture.Surface()) : nullptr;
@@ -74,8 +90,12 @@ SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, st
         Log::Error("cannot upload the picture " + texture.Name() + ": " + SDL_GetError());
         errorLogged_ = true;
     }
-    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque});
+    const bool allSame = made && AllSame(texture.Surface());
+    // The renderer's copy holds the picture now; a texture that can decode its pixels again lets them go.
+    if (made) texture.ReleasePixels();
+    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, allSame});
     if (opaque) *opaque = allOpaque;
+    if (uniform) *uniform = allSame;
     return made;
 }
 
@@ -115,7 +135,7 @@ const TextRasterCache::Entry& TextRasterCache::Get(SDL_Renderer* renderer, const
     entry.scale = scale;
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
-    ++rasterCount_;
+    entry.serial = ++rasterCount_;
 
     layouter_.Layout(entry.text, entry.settings, {rect.x * scale, rect.y * scale}, scale, layout_);
     entry.allCovered = layout_.allCovered;

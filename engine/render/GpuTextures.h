@@ -27,7 +27,9 @@ public:
     // The renderer's copy of `texture` (made now if needed); nullptr when SDL cannot make one (logged once).
     // `opaque`, when given, says whether every pixel of the picture has full alpha: such a copy is drawn
     // without blending (SDL_BLENDMODE_NONE) unless the caller fades or tints it.
-    SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr);
+    // `uniform`, when given, says whether every pixel is the same (stretched any way, it looks the same).
+    SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr,
+                     bool* uniform = nullptr);
     // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
     void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
     void Clear();
@@ -38,6 +40,7 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
         bool opaque = false;
+        bool uniform = false;
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;
@@ -56,6 +59,7 @@ public:
         float offsetX = 0, offsetY = 0, width = 0, height = 0;
         bool allCovered = true;
         std::uint64_t lastUsed = 0;
+        std::uint64_t serial = 0;  // which rasterisation this is, unique for the cache
     };
 
     TextRasterCache() = default;

@@ -15,6 +15,23 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 
 
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
+// FNV-1a over the bytes of each value: what a drawing call draws, for comparing frames.
+class Hasher {
+public:
+    template <typename T>
+    Hasher& Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+        return *this;
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+enum class CallKind : std::uint8_t { Fill, Quad, Mesh };
+
 // An opaque picture is copied unblended, unless it is faded or tinted this time.
 void ChooseBlend(SDL_Texture* texture, bool opaque, SDL_Color c) {
     if (!opaque) return;
@@ -29,6 +46,7 @@ RenderContext::RenderContext(GpuTextures& textures, TextRasterCache& texts) : te
 RenderContext::~RenderContext() = default;
 
 void RenderContext::BeginFrame(SDL_Renderer* renderer, float screenHeight, std::uint64_t frame) {
+    if (renderer) SDL_RenderGetScale(renderer, &outputScaleX_, &outputScaleY_);
     renderer_ = renderer;
     screenHeight_ = screenHeight;
     frame_ = frame;
@@ -52,6 +70,13 @@ void RenderContext::FillRect(Rect local, Color color) {
         const Vector2 b = toDraw_.Apply({local.xMax(), local.yMax()});
         const SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
         const SDL_Color c = ToSdl(color);
+        if (recording_) {
+            Hasher look;
+            look.Add(CallKind::Fill).Add(c);
+            const std::uint64_t lookKey = look.Value();
+            Note(lookKey, look.Add(rect).Value(), rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, true);
+            return;
+        }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &rect);
@@ -67,23 +92,72 @@ void RenderContext::FillRect(Rect local, Color color) {
 }
 
 void RenderContext::DrawTexture(const Texture& texture, Rect local, Rect uv, Color color) {
-    bool opaque = false;
-    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_, &opaque);
+    bool opaque = false, uniform = false;
+    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_, &opaque, &uniform);
     if (!gpu) return;
-    DrawQuad(gpu, opaque, local, uv, color, texture.Width(), texture.Height());
+    uniform_ = uniform;
+    DrawQuad(gpu, texture.Id(), opaque, local, uv, color, texture.Width(), texture.Height());
+    uniform_ = false;
 }
 
-void RenderContext::DrawSdlTexture(SDL_Texture* texture, Rect local, Color color) {
+void RenderContext::DrawSdlTexture(SDL_Texture* texture, Rect local, Color color, std::uint64_t content) {
     if (!texture) return;
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    DrawQuad(texture, false, local, {0, 0, 1, 1}, color, w, h);
+    // Texts count apart from pictures, whose ids start at 1 too.
+    DrawQuad(texture, content | (1ull << 63), false, local, {0, 0, 1, 1}, color, w, h);
 }
 
-void RenderContext::DrawQuad(SDL_Texture* texture, bool opaque, Rect local, Rect uv, Color color, int tw, int th) {
+void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float y0, float x1, float y1,
+                         bool rectangle) {
+    DrawRecord record;
+    record.key = key;
+    record.look = look;
+    record.who = reinterpret_cast<std::uintptr_t>(node_);
+    record.rectangle = rectangle;
+    record.left = std::min(x0, x1);
+    record.top = std::min(y0, y1);
+    record.right = std::max(x0, x1);
+    record.bottom = std::max(y0, y1);
+    // Smooth scaling reads a pixel beyond the edge, and edges land between pixels: a pixel more on each side.
+    record.x0 = static_cast<int>(std::floor(record.left)) - 1;
+    record.y0 = static_cast<int>(std::floor(record.top)) - 1;
+    record.x1 = static_cast<int>(std::ceil(record.right)) + 1;
+    record.y1 = static_cast<int>(std::ceil(record.bottom)) + 1;
+    recording_->push_back(record);
+}
+
+void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv,
+                             Color color, int tw, int th) {
     color.a *= alpha_;
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f || uv.width <= 0 || uv.height <= 0) return;
     const SDL_Color c = ToSdl(color);
+    if (recording_) {
+        Hasher hash;
+        hash.Add(CallKind::Quad).Add(content).Add(opaque).Add(c).Add(uv).Add(tw).Add(th);
+        const std::uint64_t look = hash.Value();
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool first = true;
+        for (const Vector2 corner : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMin(), local.yMax()},
+                                     Vector2{local.xMax(), local.yMax()}, Vector2{local.xMax(), local.yMin()}}) {
+            const Vector2 p = toDraw_.Apply(corner);
+            hash.Add(p.x).Add(p.y);
+            x0 = first ? p.x : std::min(x0, p.x);
+            y0 = first ? p.y : std::min(y0, p.y);
+            x1 = first ? p.x : std::max(x1, p.x);
+            y1 = first ? p.y : std::max(y1, p.y);
+            first = false;
+        }
+        Note(look, hash.Value(), x0, y0, x1, y1, toDraw_.IsAxisAligned());
+        if (toDraw_.IsAxisAligned()) {
+            // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact.
+            const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
+            const double across = uv.width * tw / ((x1 - x0) * outputScaleX_);
+            const double down = uv.height * th / ((y1 - y0) * outputScaleY_);
+            recording_->back().uneven = !uniform_ && (!whole(across) || !whole(down));
+        }
+        return;
+    }
     ChooseBlend(texture, opaque, c);
     if (toDraw_.IsAxisAligned()) {
         const Vector2 topLeft = toDraw_.Apply({local.xMin(), local.yMax()});
@@ -125,6 +199,24 @@ void RenderContext::DrawMesh(const Texture* texture, const MeshVertex* vertices,
     SDL_Texture* gpu = texture ? textures_.Get(renderer_, *texture, frame_, &opaque) : nullptr;
     if (texture && !gpu) return;
     const SDL_Color c = ToSdl(color);
+    if (recording_) {
+        Hasher hash;
+        hash.Add(CallKind::Mesh).Add(texture ? texture->Id() : 0).Add(c).Add(indexCount);
+        for (int i = 0; i < indexCount; ++i) hash.Add(indices[i]);
+        for (int i = 0; i < vertexCount; ++i) hash.Add(vertices[i].uv.x).Add(vertices[i].uv.y);
+        const std::uint64_t look = hash.Value();
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vector2 p = toDraw_.Apply(vertices[i].position);
+            hash.Add(p.x).Add(p.y);
+            x0 = i == 0 ? p.x : std::min(x0, p.x);
+            y0 = i == 0 ? p.y : std::min(y0, p.y);
+            x1 = i == 0 ? p.x : std::max(x1, p.x);
+            y1 = i == 0 ? p.y : std::max(y1, p.y);
+        }
+        Note(look, hash.Value(), x0, y0, x1, y1, false);
+        return;
+    }
     // Triangles of a mesh may carry their own colours; blend them as before.
     if (gpu && opaque) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     scratch_.clear();

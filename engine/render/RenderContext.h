@@ -19,6 +19,20 @@ class Texture;
 class GpuTextures;
 class TextRasterCache;
 
+// One drawing call as a redraw plan sees it: what it draws (a hash of the picture, the placement, the colour) and
+// the pixels it touches (drawing space, origin top-left, y down).
+struct DrawRecord {
+    std::uint64_t key = 0;   // all of it
+    std::uint64_t look = 0;  // all but where: the same picture, colour and part of it drawn elsewhere looks the same
+    std::uint64_t who = 0;   // the node that drew it
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;     // every pixel it may touch
+    float left = 0, top = 0, right = 0, bottom = 0;  // its exact bounds
+    bool rectangle = false;  // drawn over exactly those bounds (not turned, not a mesh)
+    // A copy scaled by other than a whole factor down: cut by a clip, SDL rounds the part of the picture it
+    // takes to whole pixels, so the pixels inside the clip may land up to half a pixel off those outside.
+    bool uneven = false;
+};
+
 struct MeshVertex {
     Vector2 position;  // local space
     Vector2 uv;        // texture fraction, u to the right, v down from the top
@@ -55,17 +69,25 @@ public:
     // Triangles (three indices each); texture may be null for plain colour.
     void DrawMesh(const Texture* texture, const MeshVertex* vertices, int vertexCount, const int* indices,
                   int indexCount, Color color);
-    // An already-uploaded texture (text) over `local`, the whole of it.
-    void DrawSdlTexture(SDL_Texture* texture, Rect local, Color color);
+    // An already-uploaded texture (text) over `local`, the whole of it; `content` names what it shows (a
+    // texture can be freed and another made at its address), unique among what this context draws.
+    void DrawSdlTexture(SDL_Texture* texture, Rect local, Color color, std::uint64_t content);
+
+    // While recording, the drawing calls draw nothing: each one is appended to `out` instead (pictures are
+    // still uploaded and texts rasterised, so the frame drawn after it finds them ready). Null stops it.
+    void Record(std::vector<DrawRecord>* out) { recording_ = out; }
+    bool Recording() const { return recording_ != nullptr; }
 
 private:
-    void DrawQuad(SDL_Texture* texture, bool opaque, Rect local, Rect uv, Color color, int textureWidth,
-                  int textureHeight);
+    void DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv, Color color,
+                  int textureWidth, int textureHeight);
+    void Note(std::uint64_t look, std::uint64_t key, float x0, float y0, float x1, float y1, bool rectangle);
 
     GpuTextures& textures_;
     TextRasterCache& texts_;
     SDL_Renderer* renderer_ = nullptr;
     float screenHeight_ = 0.0f;
+    float outputScaleX_ = 1.0f, outputScaleY_ = 1.0f;  // the renderer's own scale (a window's logical size)
     std::uint64_t frame_ = 0;
     const Node* node_ = nullptr;
     Affine2 toDraw_;
@@ -73,6 +95,8 @@ private:
     float alpha_ = 1.0f;
     float canvasScale_ = 1.0f;
     std::vector<SDL_Vertex> scratch_;
+    std::vector<DrawRecord>* recording_ = nullptr;
+    bool uniform_ = false;  // the picture being drawn is one colour
 };
 
 }  // namespace engine

@@ -38,20 +38,45 @@ void EnsureImageFormats() {
 Texture::Texture(SDL_Surface* surface, std::string name)
     : surface_(ToArgb(surface)), name_(std::move(name)), id_(NextTextureId()) {
     if (surface_) SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    width_ = surface_ ? surface_->w : 0;
+    height_ = surface_ ? surface_->h : 0;
 }
 
 Texture::~Texture() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-int Texture::Width() const { return surface_ ? surface_->w : 0; }
-int Texture::Height() const { return surface_ ? surface_->h : 0; }
+int Texture::Width() const { return width_; }
+int Texture::Height() const { return height_; }
+
+SDL_Surface* Texture::Surface() const {
+    if (surface_ || !reload_ || width_ == 0) return surface_;
+    SDL_Surface* again = ToArgb(reload_());
+    if (again && (again->w != width_ || again->h != height_)) {
+        SDL_FreeSurface(again);
+        again = nullptr;
+    }
+    if (!again) {
+        Log::Error("cannot decode the picture " + name_ + " again");
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(again, SDL_BLENDMODE_BLEND);
+    surface_ = again;
+    return surface_;
+}
+
+void Texture::ReleasePixels() const {
+    if (!surface_ || !reload_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
 
 const Texture& Texture::Grey() const {
     if (grey_) return *grey_;
     SDL_Surface* copy = nullptr;
-    if (surface_) {
-        copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+    const bool held = HoldsPixels();
+    if (SDL_Surface* pixels = Surface()) {
+        copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
         if (copy && SDL_LockSurface(copy) == 0) {
             for (int y = 0; y < copy->h; ++y) {
                 auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
@@ -66,6 +91,7 @@ const Texture& Texture::Grey() const {
             SDL_UnlockSurface(copy);
         }
     }
+    if (!held) ReleasePixels();
     grey_ = std::make_unique<Texture>(copy, name_ + " (grey)");
     return *grey_;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,14 @@ public:
     int Height() const;
     // Unique for the process; the renderer keys its GPU copies on it.
     std::uint64_t Id() const { return id_; }
-    // The pixels (ARGB8888). Never null for a texture with a size.
-    SDL_Surface* Surface() const { return surface_; }
+    // The pixels (ARGB8888). Never null for a texture with a size (decoded again if they were released).
+    SDL_Surface* Surface() const;
+    // How to decode the pixels again (from the file's bytes): once set, the renderer releases the pixels when
+    // its own copy holds them, so a picture is kept once.
+    void SetReload(std::function<SDL_Surface*()> reload) { reload_ = std::move(reload); }
+    // Frees the pixels if they can be decoded again; the size stays.
+    void ReleasePixels() const;
+    bool HoldsPixels() const { return surface_ != nullptr; }
     // The greyscale copy (luma of each pixel, alpha kept), made on first call and cached.
     const Texture& Grey() const;
 
@@ -38,7 +45,9 @@ public:
     static std::shared_ptr<Texture> MakeSolid(int width, int height, Color color, std::string name);
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::function<SDL_Surface*()> reload_;
     std::string name_;
     std::uint64_t id_ = 0;
     mutable std::unique_ptr<Texture> grey_;

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -19,6 +20,14 @@ namespace {
 
 constexpr std::uint64_t kSweepEvery = 120;     // frames between drops of unused GPU copies
 constexpr std::uint64_t kUnusedFrames = 600;   // a copy not drawn for this long is dropped
+// A changed part larger than this share of the screen is drawn as a whole frame (the same work, one present).
+constexpr double kWholeShare = 0.6;
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
+    return out;
+}
 
 SDL_Rect ToDrawRect(Rect clip, float screenHeight) {
     const int x0 = static_cast<int>(std::floor(clip.xMin()));
@@ -68,15 +77,161 @@ void UiRenderer::RequestScreenshot(std::filesystem::path path, std::function<voi
     system_.GetEngine().KeepAnimating();
 }
 
-void UiRenderer::Render(SDL_Renderer* renderer) {
-    if (!renderer) return;
+RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
+    planValid_ = false;
+    if (!renderer) return {};
     ++frames_;
     Engine& engine = system_.GetEngine();
     const Vector2 screen = system_.ScreenSize();
     drawList_.Build(engine, screen);
+    context_.BeginFrame(renderer, screen.y, frames_);
+    plannedFrame_ = engine.FrameCount();
+    planValid_ = true;
+
+    // This frame's calls, drawn nowhere: the backdrop (when seen) as one call over the whole screen.
+    planned_.clear();
+    const std::ptrdiff_t cover = LastCoveringItem(screen);
+    const int width = static_cast<int>(std::ceil(screen.x)), height = static_cast<int>(std::ceil(screen.y));
+    if (cover < 0 && backdrop_) {
+        DrawRecord backdrop;
+        backdrop.key = backdrop.look = 0x6261636bull;
+        backdrop.x1 = width;
+        backdrop.y1 = height;
+        planned_.push_back(backdrop);
+    }
+    context_.Record(&planned_);
+    const auto& items = drawList_.Items();
+    for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
+        const DrawItem& item = items[index];
+        const std::size_t first = planned_.size();
+        context_.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);
+        if (item.graphic) item.graphic->Render(context_);
+        else if (item.particles) item.particles->Render(context_);
+        if (!item.hasClip) continue;
+        const SDL_Rect clip = ToDrawRect(item.clip, screen.y);
+        const std::uint64_t clipKey = static_cast<std::uint64_t>(clip.x) << 48 ^ static_cast<std::uint64_t>(clip.y) << 32 ^
+                                      static_cast<std::uint64_t>(clip.w) << 16 ^ static_cast<std::uint64_t>(clip.h);
+        for (std::size_t i = first; i < planned_.size(); ++i) {
+            DrawRecord& call = planned_[i];
+            const SDL_Rect seen = Intersect({call.x0, call.y0, call.x1 - call.x0, call.y1 - call.y0}, clip);
+            call.key = call.key * 31 + clipKey;
+            call.look = call.look * 31 + clipKey;
+            call.x0 = seen.x;
+            call.y0 = seen.y;
+            call.x1 = seen.x + seen.w;
+            call.y1 = seen.y + seen.h;
+        }
+    }
+    context_.Record(nullptr);
+    // Each call keyed also by who drew the one before it: a call that changed, appeared, went or moved in the
+    // order shows as a key found in one frame and not the other (and a change of what its neighbour draws
+    // does not).
+    for (std::size_t i = planned_.size(); i-- > 1;) {
+        planned_[i].key = (planned_[i].key ^ planned_[i - 1].who) * 1099511628211ull;
+        planned_[i].look = (planned_[i].look ^ planned_[i - 1].who) * 1099511628211ull;
+    }
+    std::sort(planned_.begin(), planned_.end(), [](const DrawRecord& a, const DrawRecord& b) { return a.key < b.key; });
+
+    RedrawPlan plan;
+    bool onScreen = true;  // the screen will show this frame's calls
+    if (!drawn_.empty() && screenshots_.empty()) {
+        // Both lists are sorted by key: walk them together, keeping what only one of them has.
+        gone_.clear();
+        came_.clear();
+        std::size_t a = 0, b = 0;
+        while (a < drawn_.size() || b < planned_.size()) {
+            if (b == planned_.size() || (a < drawn_.size() && drawn_[a].key < planned_[b].key)) {
+                gone_.push_back(&drawn_[a++]);
+            } else if (a == drawn_.size() || planned_[b].key < drawn_[a].key) {
+                came_.push_back(&planned_[b++]);
+            } else {
+                ++a;
+                ++b;
+            }
+        }
+        if (gone_.empty() && came_.empty()) {
+            plan.kind = RedrawPlan::Kind::Nothing;
+        } else if (gone_.size() == came_.size() && AllStepsUnderAPixel()) {
+            // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
+            // the steps add up to a pixel, compared with what is on the screen meanwhile.
+            plan.kind = RedrawPlan::Kind::Nothing;
+            onScreen = false;
+        } else {
+            int x0 = width, y0 = height, x1 = 0, y1 = 0;
+            for (const auto* list : {&gone_, &came_})
+                for (const DrawRecord* call : *list) {
+                    if (call->x1 <= call->x0 || call->y1 <= call->y0) continue;
+                    x0 = std::min(x0, call->x0);
+                    y0 = std::min(y0, call->y0);
+                    x1 = std::max(x1, call->x1);
+                    y1 = std::max(y1, call->y1);
+                }
+            // Copies scaled unevenly that the part would cut are taken in whole (see DrawRecord::uneven).
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const DrawRecord& call : planned_) {
+                    if (!call.uneven || call.x1 <= x0 || call.x0 >= x1 || call.y1 <= y0 || call.y0 >= y1) continue;
+                    if (call.x0 >= x0 && call.x1 <= x1 && call.y0 >= y0 && call.y1 <= y1) continue;
+                    x0 = std::min(x0, call.x0);
+                    y0 = std::min(y0, call.y0);
+                    x1 = std::max(x1, call.x1);
+                    y1 = std::max(y1, call.y1);
+                    grew = true;
+                }
+            }
+            x0 = std::max(x0, 0);
+            y0 = std::max(y0, 0);
+            x1 = std::min(x1, width);
+            y1 = std::min(y1, height);
+            if (x1 <= x0 || y1 <= y0) plan.kind = RedrawPlan::Kind::Nothing;
+            else if (static_cast<double>(x1 - x0) * (y1 - y0) < kWholeShare * width * height)
+                plan = {RedrawPlan::Kind::Part, x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    if (onScreen) drawn_.swap(planned_);
+    lastPlan_ = plan;
+    return plan;
+}
+
+bool UiRenderer::AllStepsUnderAPixel() {
+    // One to one: each call that went pairs with one call that came.
+    paired_.assign(gone_.size(), false);
+    for (const DrawRecord* now : came_) {
+        if (!now->rectangle) return false;
+        bool found = false;
+        for (std::size_t i = 0; i < gone_.size() && !found; ++i) {
+            const DrawRecord& before = *gone_[i];
+            if (paired_[i] || before.who != now->who || before.look != now->look || !before.rectangle) continue;
+            if (std::abs(before.left - now->left) >= 1.0f || std::abs(before.top - now->top) >= 1.0f ||
+                std::abs(before.right - now->right) >= 1.0f || std::abs(before.bottom - now->bottom) >= 1.0f)
+                continue;
+            paired_[i] = true;
+            found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+void UiRenderer::Render(SDL_Renderer* renderer) {
+    if (!renderer) return;
+    Engine& engine = system_.GetEngine();
+    const Vector2 screen = system_.ScreenSize();
+    if (!planValid_ || plannedFrame_ != engine.FrameCount() || context_.Sdl() != renderer) {
+        ++frames_;
+        drawList_.Build(engine, screen);
+        context_.BeginFrame(renderer, screen.y, frames_);
+        drawn_.clear();  // drawn without a plan: the next plan compares with nothing
+    }
+    planValid_ = false;
+
+    // A part: everything is drawn as before, clipped to it.
+    const RedrawPlan& redraw = engine.CurrentRedraw();
+    const bool part = redraw.kind == RedrawPlan::Kind::Part;
+    const SDL_Rect area{redraw.x, redraw.y, redraw.width, redraw.height};
+    if (part) SDL_RenderSetClipRect(renderer, &area);
 
     RenderContext& context = context_;
-    context.BeginFrame(renderer, screen.y, frames_);
     const std::ptrdiff_t cover = LastCoveringItem(screen);
     if (cover < 0 && backdrop_) backdrop_(renderer);
     bool clipping = false;
@@ -86,7 +241,8 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
     for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
         const DrawItem& item = items[index];
         if (item.hasClip) {
-            const SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
+            SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
+            if (part) wanted = Intersect(wanted, area);
             if (wanted.w <= 0 || wanted.h <= 0) continue;
             if (!clipping || !SDL_RectEquals(&wanted, &clip)) {
                 clip = wanted;
@@ -94,7 +250,7 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
                 clipping = true;
             }
         } else if (clipping) {
-            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderSetClipRect(renderer, part ? &area : nullptr);
             clipping = false;
         }
         context.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);
@@ -102,7 +258,7 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
         else if (item.particles) item.particles->Render(context);
         ++lastDrawCount_;
     }
-    if (clipping) SDL_RenderSetClipRect(renderer, nullptr);
+    if (clipping || part) SDL_RenderSetClipRect(renderer, nullptr);
 
     if (frames_ % kSweepEvery == 0) {
         textures_.Sweep(renderer, frames_, kUnusedFrames);

@@ -4,6 +4,7 @@
 // textures and the rasterised texts, so an unchanged frame uploads and rasterises nothing.
 
 #include "engine/core/Math.h"
+#include "engine/core/RedrawPlan.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GpuTextures.h"
 #include "engine/render/RenderContext.h"
@@ -24,8 +25,13 @@ class UiRenderer {
 public:
     explicit UiRenderer(UiSystem& system);
 
-    // Draws into `renderer` (the engine's, in the Render phase). Nothing without a renderer.
+    // Draws into `renderer` (the engine's, in the Render phase). Nothing without a renderer. In a frame the
+    // engine plans as a part (see Plan), only that part is drawn again.
     void Render(SDL_Renderer* renderer);
+    // Builds this frame's draw list and compares what it draws with the frame drawn last: nothing changed,
+    // the part that did (what moved, where it was and where it is now), or the whole screen (the first frame,
+    // a pending screenshot, or a change over most of it). Render then draws from the same list.
+    RedrawPlan Plan(SDL_Renderer* renderer);
     // Drawn under the UI (a page colour), only when no opaque picture covers the whole screen; what lies
     // under such a picture is not drawn either.
     void SetBackdrop(std::function<void(SDL_Renderer*)> draw) { backdrop_ = std::move(draw); }
@@ -37,6 +43,8 @@ public:
     const DrawList& LastDrawList() const { return drawList_; }
     GpuTextures& Textures() { return textures_; }
     TextRasterCache& Texts() { return texts_; }
+    // What the last Plan answered.
+    const RedrawPlan& LastPlan() const { return lastPlan_; }
     // Graphics and particle systems drawn in the last frame.
     std::size_t LastDrawCount() const { return lastDrawCount_; }
 
@@ -54,6 +62,18 @@ private:
     std::vector<Screenshot> screenshots_;
     // The last item of the draw list that paints every pixel of the screen opaquely, or -1.
     std::ptrdiff_t LastCoveringItem(Vector2 screen);
+
+    // What the frame drawn last drew, call by call, each keyed also by the call before it (so a change of
+    // order shows), sorted by key for comparing; and the frame number whose list Plan built.
+    std::vector<DrawRecord> drawn_;
+    std::vector<DrawRecord> planned_;
+    std::vector<const DrawRecord*> gone_, came_;  // the calls only the screen has, only this frame has
+    // Every call that came pairs with one that went (same node, same look) moved by less than a pixel.
+    bool AllStepsUnderAPixel();
+    std::vector<bool> paired_;
+    std::uint64_t plannedFrame_ = 0;
+    bool planValid_ = false;
+    RedrawPlan lastPlan_;
 
     std::function<void(SDL_Renderer*)> backdrop_;
     std::size_t lastDrawCount_ = 0;

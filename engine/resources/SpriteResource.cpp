@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <unordered_map>
 
 namespace engine {
@@ -22,6 +25,11 @@ std::shared_ptr<const Sprite> ResourceKind<Sprite>::Decode(std::shared_ptr<const
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     auto loaded = LoadSpriteFromMemory(bytes->data(), bytes->size(), name);
     if (!loaded) return nullptr;  // the loader logged why
+    // The file's bytes are a fraction of the pixels: kept, so the pixels can go once the renderer has a copy.
+    loaded->texture->SetReload([bytes] {
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        return stream ? IMG_Load_RW(stream, 1) : nullptr;
+    });
     // The sprite lives as long as someone holds it; its entry goes with it.
     const Sprite* raw = loaded.get();
     SpritePaths()[raw] = path;

@@ -60,7 +60,7 @@ void Text::Render(RenderContext& context) {
     if (!entry.texture) return;
     const float top = rect.yMax() - entry.offsetY;
     context.DrawSdlTexture(entry.texture, {rect.xMin() + entry.offsetX, top - entry.height, entry.width, entry.height},
-                           color);
+                           color, entry.serial);
 }
 
 }  // namespace engine

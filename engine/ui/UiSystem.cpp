@@ -24,13 +24,19 @@ UiSystem::UiSystem(Engine& engine)
     engine_.AddFrameHook(FramePhase::LateUpdate, [this] {
         if (!engine_.RenderingEnabled()) RunLayout();
     });
-    engine_.AddFrameHook(FramePhase::Render, [this] {
+    // A host that keeps its frame asks first what changed; the layout runs once, before whichever comes first.
+    engine_.SetRedrawPlanner([this] {
         RunLayout();
+        laidOutFrame_ = engine_.FrameCount();
+        return renderer_->Plan(engine_.Renderer());
+    });
+    engine_.AddFrameHook(FramePhase::Render, [this] {
+        if (laidOutFrame_ != engine_.FrameCount()) RunLayout();
         renderer_->Render(engine_.Renderer());
     });
 }
 
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() { engine_.SetRedrawPlanner({}); }
 
 UiSystem* UiSystem::Find(const Engine& engine) { return engine.FindService<UiSystem>(); }
 

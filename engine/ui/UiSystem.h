@@ -50,6 +50,7 @@ private:
     std::unique_ptr<EventSystem> events_;
     std::unique_ptr<Input> input_;
     bool inLayout_ = false;
+    std::uint64_t laidOutFrame_ = 0;  // the frame whose Render phase has run the layout already
 };
 
 }  // namespace engine

@@ -35,9 +35,10 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
         "board 10 10 0 1 11\n"
         "wait-for Panel/startBtn 2.5\n"
         "background 3\n"
-        "type  李雷 pay@example.org  # the name\n");
+        "type  李雷 pay@example.org  # the name\n"
+        "idle 2");
     ASSERT_TRUE(result.ok) << result.error;
-    ASSERT_EQ(result.commands.size(), 13u);
+    ASSERT_EQ(result.commands.size(), 14u);
     const auto& c = result.commands;
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].line, 3);
@@ -70,6 +71,8 @@ TEST(Script, EveryCommandWithCommentsAndBlankLines) {
     EXPECT_DOUBLE_EQ(c[11].seconds, 3.0);
     EXPECT_EQ(c[12].kind, Kind::Type);
     EXPECT_EQ(c[12].typed, "李雷 pay@example.org") << "inner spaces kept, the comment and the ends left out";
+    EXPECT_EQ(c[13].kind, Kind::Idle);
+    EXPECT_DOUBLE_EQ(c[13].seconds, 2.0);
 }
 
 TEST(Script, EmptyScriptRunsNothing) {
@@ -115,6 +118,7 @@ TEST(Script, MistakesNameTheLineAndItsText) {
         {"background 7200\n", "line 1: background takes one number"},
         {"type\n", "line 1: type takes the text to type: type"},
         {"type   # nothing\n", "line 1: type takes the text to type"},
+        {"idle -1\n", "line 1: idle takes one number of seconds, 0 to 3600: idle -1"},
     };
     for (const Case& test : cases) {
         const ScriptParseResult result = ParseScript(test.source);

@@ -3,6 +3,8 @@
 
 #include "MediaFiles.h"
 
+#include "engine/audio/AudioClip.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +30,8 @@ using assets_test::ReadWav;
 using assets_test::Wav;
 
 const fs::path kRes = VANTLE_RES_DIR;
+// The synthesized sounds as made, before they are compressed into res/audio/.
+const fs::path kSounds = VANTLE_SOUND_DIR;
 
 struct Picture {
     std::string path;  // resource path, without ".png"
@@ -141,7 +147,7 @@ int Peak(const std::vector<std::int16_t>& s) {
 }
 
 struct Clip {
-    const char* name;  // the audio id's name: the file is audio/<name>.wav
+    const char* name;  // the audio id's name: the file is audio/<name>.ogg, made from sound/<name>.wav
     double minSeconds;
     double maxSeconds;
 };
@@ -156,7 +162,7 @@ const Clip kClips[] = {
 TEST(ResourceFolder, EveryAudioIdHasACleanClip) {
     for (const Clip& clip : kClips) {
         SCOPED_TRACE(clip.name);
-        const fs::path file = kRes / "audio" / (std::string(clip.name) + ".wav");
+        const fs::path file = kSounds / (std::string(clip.name) + ".wav");
         ASSERT_TRUE(fs::exists(file)) << "missing " << file;
         const Wav wav = ReadWav(file);
         ASSERT_EQ(wav.error, "");
@@ -176,13 +182,36 @@ TEST(ResourceFolder, EveryAudioIdHasACleanClip) {
     }
 }
 
+// What the game plays is the Ogg Vorbis copy of each sound: as long as its source, read from the file without
+// decoding it, and a fraction of its size.
+TEST(ResourceFolder, EverySoundIsCompressedAndKnowsItsLength) {
+    std::vector<std::string> names{"merge_2", "merge_3", "merge_4", "merge_5"};
+    for (const Clip& clip : kClips) names.emplace_back(clip.name);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fs::path ogg = kRes / "audio" / (name + ".ogg");
+        ASSERT_TRUE(fs::exists(ogg)) << "missing " << ogg;
+        EXPECT_FALSE(fs::exists(kRes / "audio" / (name + ".wav"))) << "the uncompressed copy is shipped too";
+        const Wav wav = ReadWav(kSounds / (name + ".wav"));
+        ASSERT_EQ(wav.error, "");
+        std::ifstream in(ogg, std::ios::binary);
+        auto bytes = std::make_shared<engine::Bytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const auto loaded = engine::ResourceKind<engine::AudioClip>::Decode(bytes, "audio/" + name);
+        ASSERT_TRUE(loaded);
+        EXPECT_NEAR(loaded->Length(), wav.Seconds(), 0.001);
+        if (wav.Seconds() > 1.0) {
+            EXPECT_LT(fs::file_size(ogg) * 4, fs::file_size(kSounds / (name + ".wav")));
+        }
+    }
+}
+
 // The merges of a chain climb: each step's clip sounds higher than the one before (more zero crossings in the
 // opening bloop), and each is as clean as the plain one.
 TEST(ResourceFolder, TheMergesOfAChainClimbInPitch) {
     int lower = 0;
     for (const char* name : {"merge", "merge_2", "merge_3", "merge_4", "merge_5"}) {
         SCOPED_TRACE(name);
-        const Wav wav = ReadWav(kRes / "audio" / (std::string(name) + ".wav"));
+        const Wav wav = ReadWav(kSounds / (std::string(name) + ".wav"));
         ASSERT_EQ(wav.error, "");
         ASSERT_GT(wav.samples.size(), static_cast<std::size_t>(wav.rate / 10));
         EXPECT_LT(Peak(wav.samples), 32000);
@@ -197,7 +226,7 @@ TEST(ResourceFolder, TheMergesOfAChainClimbInPitch) {
 
 // The music is long and does not repeat itself within the loop: no stretch of eight bars comes back as it was.
 TEST(ResourceFolder, MusicDoesNotRepeatItselfWithinTheLoop) {
-    const Wav wav = ReadWav(kRes / "audio" / "bgm.wav");
+    const Wav wav = ReadWav(kSounds / "bgm.wav");
     ASSERT_EQ(wav.error, "");
     const std::size_t section = static_cast<std::size_t>(wav.rate) * 24;  // eight bars at 80 beats a minute
     ASSERT_GE(wav.samples.size(), 3 * section);
@@ -213,7 +242,7 @@ TEST(ResourceFolder, MusicDoesNotRepeatItselfWithinTheLoop) {
 
 // The music loops for ever: its last sample must lead into its first like any two neighbours inside it.
 TEST(ResourceFolder, MusicLoopJoinsItsEndToItsStart) {
-    const Wav wav = ReadWav(kRes / "audio" / "bgm.wav");
+    const Wav wav = ReadWav(kSounds / "bgm.wav");
     ASSERT_EQ(wav.error, "");
     const std::vector<std::int16_t>& s = wav.samples;
     ASSERT_GT(s.size(), 1000u);

@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/resources/SpriteResource.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
@@ -364,3 +365,39 @@ TEST_F(RenderTest, ScreenshotsWriteWhatWasDrawn) {
 }
 
 }  // namespace
+
+// A picture decoded from a file's bytes is kept once: the renderer's copy holds it, and the pixels are decoded
+// again only when something needs them (the grey copy, a new renderer).
+TEST_F(RenderTest, ADecodedPictureIsKeptOnceAndDecodedAgainWhenNeeded) {
+    const auto original = HalfAndHalfSprite();
+    std::vector<std::uint8_t> png(64 * 1024);
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(original->texture->Surface(), out, 0), 0) << IMG_GetError();
+    png.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    const auto sprite = ResourceKind<Sprite>::Decode(std::make_shared<const Bytes>(png), "Textures/halves");
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(sprite->texture->HoldsPixels());
+
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Image* image = ui_.MakeBox(canvas, "Brick", {100, 100, 200, 200}, Color::White());
+    image->SetSprite(sprite);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kRed);
+    EXPECT_FALSE(sprite->texture->HoldsPixels()) << "drawn once, the renderer's copy is the only one";
+    EXPECT_EQ(sprite->texture->Width(), 100);
+
+    image->SetMaterial(MaterialKind::Grey);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(250, 150), (Rgba{29, 29, 29, 255}));
+    EXPECT_FALSE(sprite->texture->HoldsPixels());
+
+    // A new renderer has no copy: the pixels come back from the bytes.
+    UiSystem::Of(ui_.GetEngine()).Renderer().Textures().Clear();
+    image->SetMaterial(MaterialKind::Normal);
+    Frame();
+    EXPECT_EQ(ui_.PixelBottomLeft(250, 150), kBlue);
+    EXPECT_FALSE(sprite->texture->HoldsPixels());
+    // Pictures made in memory have nothing to decode from and keep their pixels.
+    EXPECT_TRUE(original->texture->HoldsPixels());
+}

@@ -32,7 +32,8 @@ inline std::ostream& operator<<(std::ostream& out, Rgba c) {
 // A headless host (design canvas kDesign, black letterbox) that is open, with the test layers named.
 class HeadlessUi {
 public:
-    HeadlessUi() : host_(Options()) {
+    // `partialRedraw`: frames draw again only what changed (HostOptions::partialRedraw).
+    explicit HeadlessUi(bool partialRedraw = false) : host_(Options(partialRedraw)) {
         testlayers::NameTestLayers();
         open_ = host_.Open();
     }
@@ -86,8 +87,9 @@ public:
     }
 
 private:
-    static engine::HostOptions Options() {
+    static engine::HostOptions Options(bool partialRedraw) {
         engine::HostOptions options;
+        options.partialRedraw = partialRedraw;
         options.headless = true;
         options.seed = 1;
         options.designSize = kDesign;

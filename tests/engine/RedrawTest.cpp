@@ -1,0 +1,128 @@
+// Frames that draw again only what changed: the same scene drawn whole every frame and drawn in parts must show
+// the same pixels after each change, and a frame where nothing changed draws nothing.
+#include "UiTestSupport.h"
+
+#include "engine/render/Sprite.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace engine;
+using namespace uitest;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours (so a part drawn a pixel off would show), opaque or
+// with alpha falling from left to right.
+std::shared_ptr<const Sprite> PatternSprite(int width, int height, bool opaque, const char* name) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < width; ++x) {
+            const Uint32 a = opaque ? 255u : static_cast<Uint32>(255 - x * 200 / width);
+            row[x] = a << 24 | static_cast<Uint32>((x * 37) & 255) << 16 | static_cast<Uint32>((y * 53) & 255) << 8 |
+                     static_cast<Uint32>((x * y) & 255);
+        }
+    }
+    return Sprite::FromTexture(std::make_shared<Texture>(surface, name));
+}
+
+// One scene on one host: a full-screen picture, a picture stretched unevenly under the way of a moving one
+// (itself stretched), a text, a box.
+struct Scene {
+    explicit Scene(bool partial) : ui(partial) {
+        Node* canvas = ui.MakeCanvas("Canvas");
+        background = ui.MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White());
+        background->SetSprite(PatternSprite(1080, 1920, true, "background"));
+        ui.MakeBox(canvas, "Panel", {300, 250, 500, 300}, Color::White())->SetSprite(PatternSprite(150, 100, false, "panel"));
+        mover = ui.MakeBox(canvas, "Mover", {100, 300, 333, 211}, Color::White());
+        mover->SetSprite(PatternSprite(97, 61, false, "mover"));
+        box = ui.MakeBox(canvas, "Box", {600, 1500, 120, 90}, {0.2f, 0.4f, 0.9f, 0.6f});
+        Node* label = canvas->CreateChild("Label");
+        label->Transform().sizeDelta = {500, 120};
+        text = label->AddComponent<Text>();
+        text->SetFontSize(60);
+        text->SetText("12");
+    }
+    const RedrawPlan& Plan() { return UiSystem::Of(ui.GetEngine()).Renderer().LastPlan(); }
+
+    HeadlessUi ui;
+    Image* background = nullptr;
+    Image* mover = nullptr;
+    Image* box = nullptr;
+    Text* text = nullptr;
+};
+
+int DifferentPixels(SDL_Surface* a, SDL_Surface* b) {
+    int count = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
+        const auto* rb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+        for (int x = 0; x < a->w; ++x) count += ra[x] != rb[x];
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(Redraw, APartDrawnAgainShowsWhatAWholeFrameShows) {
+    Scene whole(false), part(true);
+    ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
+    using Kind = RedrawPlan::Kind;
+    struct Change {
+        const char* what;
+        std::function<void(Scene&)> apply;
+        Kind expected;  // Nothing: a step under a pixel, left on the screen until the steps add up
+    };
+    const Change changes[] = {
+        {"a move under a pixel", [](Scene& s) { s.mover->GetNode().Transform().anchoredPosition.x += 0.37f; }, Kind::Nothing},
+        {"another, a pixel in all", [](Scene& s) { s.mover->GetNode().Transform().anchoredPosition.x += 0.7f; }, Kind::Part},
+        {"a long move over a stretched picture",
+         [](Scene& s) { s.mover->GetNode().Transform().anchoredPosition = {412.6f, 403.3f}; }, Kind::Part},
+        {"a scale", [](Scene& s) { s.mover->GetNode().Transform().localScale = {1.07f, 1.07f, 1.0f}; }, Kind::Part},
+        {"a rotation", [](Scene& s) { s.mover->GetNode().Transform().localRotation = 7.5f; }, Kind::Part},
+        {"a colour", [](Scene& s) { s.box->SetColor({0.9f, 0.1f, 0.1f, 0.8f}); }, Kind::Part},
+        {"a text", [](Scene& s) { s.text->SetText("345"); }, Kind::Part},
+        {"a hidden picture", [](Scene& s) { s.box->GetNode().SetActive(false); }, Kind::Part},
+        {"an order", [](Scene& s) { s.mover->GetNode().SetSiblingIndex(1); }, Kind::Part},
+        {"the background", [](Scene& s) { s.background->SetColor({0.5f, 0.5f, 0.5f, 1.0f}); }, Kind::Whole},
+    };
+    for (Scene* scene : {&whole, &part}) scene->ui.GetHost().Step();
+    for (const Change& change : changes) {
+        for (Scene* scene : {&whole, &part}) {
+            change.apply(*scene);
+            scene->ui.GetHost().Step();
+        }
+        const RedrawPlan& plan = part.Plan();
+        EXPECT_EQ(plan.kind, change.expected) << change.what;
+        if (change.expected == Kind::Nothing) continue;
+        EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0) << change.what;
+        if (change.expected == Kind::Part) {
+            EXPECT_LT(plan.width * plan.height, 1080 * 1920 / 2) << change.what;
+        }
+        // The same frame again: nothing to draw.
+        part.ui.GetHost().Step();
+        EXPECT_EQ(part.Plan().kind, Kind::Nothing) << change.what;
+    }
+    // Whole frames are never planned.
+    EXPECT_EQ(whole.Plan().kind, Kind::Whole);
+}
+
+TEST(Redraw, AScreenshotGetsAWholeFrame) {
+    Scene scene(true);
+    ASSERT_TRUE(scene.ui.IsOpen());
+    scene.ui.GetHost().Step();
+    scene.ui.GetHost().Step();
+    ASSERT_EQ(scene.Plan().kind, RedrawPlan::Kind::Nothing);
+    const std::filesystem::path shot = std::filesystem::path(::testing::TempDir()) / "redraw_shot.png";
+    bool written = false;
+    UiSystem::Of(scene.ui.GetEngine()).Renderer().RequestScreenshot(shot, [&](bool ok) { written = ok; });
+    scene.ui.GetHost().Step();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Whole);
+    std::filesystem::remove(shot);
+}
