@@ -16,15 +16,12 @@ set(_vantle_unity_alone
   tests/engine/SequenceTest.cpp tests/engine/TweenTest.cpp tests/engine/UiTweenTest.cpp  # kStep, as in AnimatorTest
   tests/engine/HttpClientTest.cpp tests/engine/ResourcesTest.cpp       # Text(), beside engine::Text
   tests/core/TurnTest.cpp                                              # PictureOf(), as in BrickLookTest
-  tests/e2e/GameScreensTest.cpp                                        # Wait(), as in FullGameTest
   tests/game/GlobalGameManagerTest.cpp                                 # CountSubType(), as in GameDialogTest
   tests/server/RewardRulesTest.cpp                                     # kDayMs, as in BattleRulesTest
   tests/bus/SubscriptionTest.cpp                                       # Probe, as in MessageTest
   tests/backend/OperationRoundTripTest.cpp                             # kKey, kIv, as in the test support
-  tests/core/PuzzleRulesTest.cpp tests/core/MoveMergeRulesTest.cpp     # Cells of rules::Cell, not engine cells
-  tests/e2e/BackKeyTest.cpp tests/e2e/KeyPlayTest.cpp tests/e2e/MoveMergeModeTest.cpp  # Wait(), as in FullGameTest
-  tests/e2e/ItemsTest.cpp                                              # Wait(), Drawn(), as in AdsTest
-  tests/e2e/AdsTest.cpp)                                               # Wait(), as in FullGameTest
+  tests/core/PuzzleRulesTest.cpp tests/core/MoveMergeRulesTest.cpp)    # Cells of rules::Cell, not engine cells
+
 
 # Every target made in `directory` and the folders below it.
 function(vantle_targets_under directory out)

@@ -13,15 +13,9 @@
 
 namespace {
 
+using e2e::Wait;
+using e2e::Drawn;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
-
-bool Drawn(const json& dump, const std::string& node) {
-    for (const json& name : dump["nodes"])
-        if (name == node) return true;
-    return false;
-}
 
 // The analytics events of one service, in order.
 std::vector<std::string> Events(const e2e::GameMachine& machine, const std::string& service) {

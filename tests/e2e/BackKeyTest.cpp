@@ -10,9 +10,8 @@
 
 namespace {
 
+using e2e::Wait;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
 
 bool ShowsNode(const json& dump, const std::string& name) {
     for (const json& node : dump["nodes"])

@@ -2,6 +2,7 @@
 // packet is kept, a heartbeat reports a robbery; the notice names the robber and the amount, and the balance the
 // red-packet button shows is the server's.
 
+#include "BackendRun.h"
 #include "GameProcess.h"
 
 #include "server/Accounts.h"
@@ -21,45 +22,28 @@ namespace {
 
 using nlohmann::json;
 
-std::string Money(int cash) {
-    return std::to_string(cash / 100) + "." + (cash % 100 < 10 ? "0" : "") + std::to_string(cash % 100) + "元";
-}
-
 TEST(BattleNotice, AHeartbeatRobberyAfterTheFirstPacketShowsTheNoticeAndTheServersBalance) {
     testsupport::RunningServer server([](refserver::ServerConfig& config) {
         // Heartbeats every second, and one robbery only.
-        json remote = json::parse(testsupport::ReadFileText(config.remoteConfigFile));
-        remote["battleConfig"]["HEART_DT_MIN"] = 1;
-        remote["battleConfig"]["HEART_DT_MAX"] = 2;
-        config.remoteConfigFile = config.database.parent_path() / "android_config.json";
-        testsupport::WriteFileText(config.remoteConfigFile, remote.dump());
+        e2e::ServeHeartbeatsEvery(config, 1, 2);
         config.economy.battle.robChance = 1.0;
         config.economy.battle.robMinIntervalS = 3600;
     });
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
-    const std::filesystem::path settingsFile = dir.Path() / "backend.json";
-    testsupport::WriteFileText(settingsFile, json{{"root", server.Root()},
-                                                  {"caFile", (testsupport::DevCerts() / "ca.pem").string()},
-                                                  {"KEY", testsupport::kKey},
-                                                  {"IV", testsupport::kIv}}
-                                                 .dump());
-    setenv("VANTLE_BACKEND_SETTINGS", settingsFile.c_str(), 1);
-    const std::vector<std::string> args = {"--backend-root", server.Root(), "--ca-file",
-                                           (testsupport::DevCerts() / "ca.pem").string(), "--pace", "real",
-                                           "--seed", "7", "--lang", "CHINESESIMPLIFIED"};
+    const e2e::BackendSettings settings(dir.Path(), server.Root());
+    std::vector<std::string> args = settings.Args();
+    args.insert(args.end(), {"--lang", "CHINESESIMPLIFIED"});
     // After the tutorial (seed 7) the second row from the bottom is all 3s: its merge offers the free packet.
     const std::string script = e2e::FirstRunScript(machine) + "tap-cell 0 1\nwait 0.3\ntap-cell 0 1\n" +
                                e2e::Until("root/openRedPackageBtn") + "tap-node openRedPackageBtn\n" +
                                e2e::Until("Panel/okBtn") + "tap-node okBtn\n" + e2e::Until("Panel/Robber", 15) +
                                "wait 0.5\n" + machine.ShotLine("battle_notice.png") + machine.DumpLine("notice.json");
     const e2e::GameResult run = machine.Play("robbed", script, args);
-    unsetenv("VANTLE_BACKEND_SETTINGS");
     ASSERT_EQ(run.status, 0) << run.errorText;
 
-    const json prefs = json::parse(testsupport::ReadFileText(machine.Data() / "systemPrefs.json"), nullptr, false);
-    ASSERT_TRUE(prefs.is_object() && prefs["string"].contains("KEY_VESKOUSERINFO"));
-    const json account = json::parse(prefs["string"]["KEY_VESKOUSERINFO"].get<std::string>());
+    const json account = e2e::StoredAccount(machine);
+    ASSERT_TRUE(account.is_object());
     auto db = server.server->GetStorage().Acquire();
     const std::optional<refserver::Account> stored = refserver::FindAccountByToken(*db, account["token"].get<std::string>());
     ASSERT_TRUE(stored.has_value());
@@ -70,9 +54,9 @@ TEST(BattleNotice, AHeartbeatRobberyAfterTheFirstPacketShowsTheNoticeAndTheServe
     EXPECT_FALSE(robbery.Step()) << "once";
 
     const json notice = machine.Dump("notice.json");
-    EXPECT_TRUE(e2e::ShowsText(notice, "趁你不在抢走了" + Money(robbed))) << e2e::TextsOf(notice);
+    EXPECT_TRUE(e2e::ShowsText(notice, "趁你不在抢走了" + e2e::YuanText(robbed))) << e2e::TextsOf(notice);
     EXPECT_TRUE(e2e::ShowsText(notice, "通知"));
-    EXPECT_TRUE(e2e::ShowsText(notice, Money(static_cast<int>(stored->balance))))
+    EXPECT_TRUE(e2e::ShowsText(notice, e2e::YuanText(static_cast<int>(stored->balance))))
         << "the red-packet button shows the balance after the robbery: " << e2e::TextsOf(notice);
     e2e::ExpectScreenshot(machine.At("battle_notice.png"));
     EXPECT_EQ(e2e::BrokenResourceLines(machine.Log()), "");

@@ -4,6 +4,7 @@
 // the battle screen on the revenge page, which lists the robber, and fighting back wins the amount back. The history
 // lists both fights.
 
+#include "BackendRun.h"
 #include "GameProcess.h"
 
 #include "server/Accounts.h"
@@ -23,19 +24,11 @@ namespace {
 
 using nlohmann::json;
 
-std::string YuanText(int cash) {
-    return std::to_string(cash / 100) + "." + (cash % 100 < 10 ? "0" : "") + std::to_string(cash % 100) + "元";
-}
-
 TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
     testsupport::RunningServer server([](refserver::ServerConfig& config) {
         // The first heartbeat (at home, balance 0) is quiet; the next one, 20 s later and so well after the rob has
         // been settled and its result dismissed, even on a busy machine, robs once.
-        json remote = json::parse(testsupport::ReadFileText(config.remoteConfigFile));
-        remote["battleConfig"]["HEART_DT_MIN"] = 20;
-        remote["battleConfig"]["HEART_DT_MAX"] = 21;
-        config.remoteConfigFile = config.database.parent_path() / "android_config.json";
-        testsupport::WriteFileText(config.remoteConfigFile, remote.dump());
+        e2e::ServeHeartbeatsEvery(config, 20, 21);
         config.economy.battle.winChance = 1.0;
         config.economy.battle.revengeWinChance = 1.0;
         config.economy.battle.robChance = 1.0;
@@ -43,16 +36,9 @@ TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
     });
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
-    const std::filesystem::path settingsFile = dir.Path() / "backend.json";
-    testsupport::WriteFileText(settingsFile, json{{"root", server.Root()},
-                                                  {"caFile", (testsupport::DevCerts() / "ca.pem").string()},
-                                                  {"KEY", testsupport::kKey},
-                                                  {"IV", testsupport::kIv}}
-                                                 .dump());
-    setenv("VANTLE_BACKEND_SETTINGS", settingsFile.c_str(), 1);
-    const std::vector<std::string> args = {"--backend-root", server.Root(), "--ca-file",
-                                           (testsupport::DevCerts() / "ca.pem").string(), "--pace", "real",
-                                           "--seed", "7", "--lang", "CHINESESIMPLIFIED"};
+    const e2e::BackendSettings settings(dir.Path(), server.Root());
+    std::vector<std::string> args = settings.Args();
+    args.insert(args.end(), {"--lang", "CHINESESIMPLIFIED"});
     ASSERT_TRUE(e2e::FinishTutorial(machine));
 
     // The next start opens the home screen.
@@ -70,12 +56,10 @@ TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
         machine.DumpLine("won_back.json") + "tap-node BtnOk\nwait 0.5\n" + machine.DumpLine("after.json") +
         "tap-node btnHistory\nwait 1.2\n" + machine.ShotLine("battle_history.png") + machine.DumpLine("history.json");
     const e2e::GameResult run = machine.Play("battles", script, args);
-    unsetenv("VANTLE_BACKEND_SETTINGS");
     ASSERT_EQ(run.status, 0) << run.errorText;
 
-    const json prefs = json::parse(testsupport::ReadFileText(machine.Data() / "systemPrefs.json"), nullptr, false);
-    ASSERT_TRUE(prefs.is_object() && prefs["string"].contains("KEY_VESKOUSERINFO"));
-    const json account = json::parse(prefs["string"]["KEY_VESKOUSERINFO"].get<std::string>());
+    const json account = e2e::StoredAccount(machine);
+    ASSERT_TRUE(account.is_object());
     auto db = server.server->GetStorage().Acquire();
     const std::optional<refserver::Account> stored = refserver::FindAccountByToken(*db, account["token"].get<std::string>());
     ASSERT_TRUE(stored.has_value());
@@ -93,20 +77,20 @@ TEST(Battle, ARobAHeartbeatRobberyAndAFightBackSettleWithTheServer) {
     EXPECT_EQ(robbery.Int(1), 1) << "and the player fought back";
 
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("main.json"), "今日剩余抢夺次数:5")) << e2e::TextsOf(machine.Dump("main.json"));
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("won.json"), "+" + YuanText(credit))) << e2e::TextsOf(machine.Dump("won.json"));
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("robbed_one.json"), YuanText(credit)))
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("won.json"), "+" + e2e::YuanText(credit))) << e2e::TextsOf(machine.Dump("won.json"));
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("robbed_one.json"), e2e::YuanText(credit)))
         << "the red-packet button shows the row's credit on a balance of 0: " << e2e::TextsOf(machine.Dump("robbed_one.json"));
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("robbed_one.json"), "抢夺成功")) << "the row says it was robbed";
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("notice.json"), YuanText(credit - robbed)));
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("revenge.json"), "-" + YuanText(robbed)));
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("won_back.json"), "+" + YuanText(robbed)));
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("notice.json"), e2e::YuanText(credit - robbed)));
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("revenge.json"), "-" + e2e::YuanText(robbed)));
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("won_back.json"), "+" + e2e::YuanText(robbed)));
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), "已抢回")) << e2e::TextsOf(machine.Dump("after.json"));
-    EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), YuanText(credit)));
+    EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), e2e::YuanText(credit)));
     EXPECT_EQ(stored->balance, credit) << "the server agrees: robbed and won back";
     const json history = machine.Dump("history.json");
     EXPECT_TRUE(e2e::ShowsText(history, "累计成功抢夺2次")) << e2e::TextsOf(history);
-    EXPECT_TRUE(e2e::ShowsText(history, "+" + YuanText(credit)));
-    EXPECT_TRUE(e2e::ShowsText(history, "+" + YuanText(robbed)));
+    EXPECT_TRUE(e2e::ShowsText(history, "+" + e2e::YuanText(credit)));
+    EXPECT_TRUE(e2e::ShowsText(history, "+" + e2e::YuanText(robbed)));
 
     for (const char* shot : {"battle_main.png", "battle_duel.png", "battle_won.png", "battle_revenge.png", "battle_history.png"})
         e2e::ExpectScreenshot(machine.At(shot));

@@ -12,9 +12,8 @@
 
 namespace {
 
+using e2e::Wait;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
 
 TEST(FullGame, AutoplayToANewRecordThenHomeAndANewGameAndTheBestSurvivesRestarts) {
     testsupport::TempDir dir;

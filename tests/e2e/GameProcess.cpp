@@ -245,4 +245,13 @@ bool ShowsText(const nlohmann::json& dump, const std::string& part) {
     return false;
 }
 
+bool Drawn(const nlohmann::json& dump, const std::string& node) {
+    if (!dump.contains("nodes") || !dump["nodes"].is_array()) return false;
+    for (const nlohmann::json& name : dump["nodes"])
+        if (name == node) return true;
+    return false;
+}
+
+std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
+
 }  // namespace e2e

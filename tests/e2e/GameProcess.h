@@ -88,5 +88,10 @@ std::string BrokenResourceLines(const std::string& log);
 std::string TextsOf(const nlohmann::json& dump);
 // True when one of the dump's visible texts contains `part`.
 bool ShowsText(const nlohmann::json& dump, const std::string& part);
+// True when the dump lists a drawn node named `node`.
+bool Drawn(const nlohmann::json& dump, const std::string& node);
+
+// A script's line that waits `seconds`.
+std::string Wait(double seconds);
 
 }  // namespace e2e

@@ -10,9 +10,8 @@
 
 namespace {
 
+using e2e::Wait;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
 
 class GameScreens : public ::testing::Test {
 protected:

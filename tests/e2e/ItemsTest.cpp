@@ -16,15 +16,9 @@
 
 namespace {
 
+using e2e::Wait;
+using e2e::Drawn;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
-
-bool Drawn(const json& dump, const std::string& node) {
-    for (const json& name : dump["nodes"])
-        if (name == node) return true;
-    return false;
-}
 
 // A full board (layout order: x outer, y from the bottom) whose lowest number, 1, stands in ten cells, with
 // pairs of higher numbers left whatever the refill brings.

@@ -11,11 +11,10 @@
 
 namespace {
 
+using e2e::Wait;
 using nlohmann::json;
 
 std::string Key(const char* name) { return std::string("key ") + name + "\n"; }
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
-
 TEST(KeyPlay, TheTutorialAndThePauseDialogWithKeysOnly) {
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());

@@ -11,9 +11,8 @@
 
 namespace {
 
+using e2e::Wait;
 using nlohmann::json;
-
-std::string Wait(double seconds) { return "wait " + std::to_string(seconds) + "\n"; }
 
 // The "board" line of a layout: four... cells given as (x, y, number), the rest empty.
 std::string BoardLine(const std::vector<std::vector<int>>& bricks) {

@@ -2,6 +2,7 @@
 // that offers the free first packet, the amount the server decided, keeping it, the balance dialog; and the
 // game's stored balance agrees with the server's database. A server that is not there leaves the game playable.
 
+#include "BackendRun.h"
 #include "GameProcess.h"
 
 #include "server/Accounts.h"
@@ -22,33 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-// The game's backend settings for `root` (the test CA and cipher texts), handed over in the environment.
-class BackendSettings {
-public:
-    BackendSettings(const std::filesystem::path& folder, const std::string& root) : file_(folder / "backend.json") {
-        const json settings = {{"root", root},
-                               {"caFile", (testsupport::DevCerts() / "ca.pem").string()},
-                               {"KEY", testsupport::kKey},
-                               {"IV", testsupport::kIv}};
-        testsupport::WriteFileText(file_, settings.dump());
-        setenv("VANTLE_BACKEND_SETTINGS", file_.c_str(), 1);
-    }
-    ~BackendSettings() { unsetenv("VANTLE_BACKEND_SETTINGS"); }
-    std::vector<std::string> Args(const std::string& root) const {
-        return {"--backend-root", root, "--ca-file", (testsupport::DevCerts() / "ca.pem").string(), "--pace", "real",
-                "--seed", "7"};
-    }
-
-private:
-    std::filesystem::path file_;
-};
-
-json StoredAccount(const e2e::GameMachine& machine) {
-    const json prefs = json::parse(testsupport::ReadFileText(machine.Data() / "systemPrefs.json"), nullptr, false);
-    if (!prefs.is_object() || !prefs["string"].contains("KEY_VESKOUSERINFO")) return nullptr;
-    return json::parse(prefs["string"]["KEY_VESKOUSERINFO"].get<std::string>(), nullptr, false);
-}
-
 // After the tutorial (seed 7) the second row from the bottom is all 3s: merging it is the first normal merge.
 std::string OpenTheFreePacket(const e2e::GameMachine& machine, const std::string& lang) {
     return "tap-cell 0 1\nwait 0.3\ntap-cell 0 1\n" + e2e::Until("root/openRedPackageBtn") + "wait 1\n" +
@@ -66,21 +40,20 @@ TEST(RedPacket, ANewPlayerOpensTheFreePacketKeepsItAndTheServerAgreesOnTheBalanc
         testsupport::RunningServer server;
         testsupport::TempDir dir;
         const e2e::GameMachine machine(dir.Path());
-        const BackendSettings settings(dir.Path(), server.Root());
-        std::vector<std::string> args = settings.Args(server.Root());
+        const e2e::BackendSettings settings(dir.Path(), server.Root());
+        std::vector<std::string> args = settings.Args();
         args.insert(args.end(), {"--lang", lang});
         const e2e::GameResult run =
             machine.Play("cash", e2e::FirstRunScript(machine) + OpenTheFreePacket(machine, lang), args);
         ASSERT_EQ(run.status, 0) << run.errorText;
 
-        const json account = StoredAccount(machine);
+        const json account = e2e::StoredAccount(machine);
         ASSERT_TRUE(account.is_object());
         const int credited = account["totalCash"].get<int>();
         EXPECT_GT(credited, 0);
         EXPECT_EQ(account["redPkgCnt"], 1);
         EXPECT_FALSE(account["hasUnopenReward"].get<bool>());
-        const std::string money = std::to_string(credited / 100) + "." + (credited % 100 < 10 ? "0" : "") +
-                                  std::to_string(credited % 100) + "元";
+        const std::string money = e2e::YuanText(credited);
         EXPECT_TRUE(e2e::ShowsText(machine.Dump("amount.json"), money)) << e2e::TextsOf(machine.Dump("amount.json"));
         EXPECT_TRUE(e2e::ShowsText(machine.Dump("balance.json"), money));
         EXPECT_TRUE(e2e::ShowsText(machine.Dump("after.json"), money)) << "the button shows the new balance";
@@ -116,8 +89,8 @@ TEST(RedPacket, AWithdrawalIsTypedInReviewedPaidAndListed) {
     });
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
-    const BackendSettings settings(dir.Path(), server.Root());
-    std::vector<std::string> args = settings.Args(server.Root());
+    const e2e::BackendSettings settings(dir.Path(), server.Root());
+    std::vector<std::string> args = settings.Args();
     args.insert(args.end(), {"--lang", "CHINESESIMPLIFIED"});
     const std::string withdraw =
         "tap-cell 0 1\nwait 0.3\ntap-cell 0 1\n" + e2e::Until("root/openRedPackageBtn", 5) +
@@ -160,7 +133,7 @@ TEST(RedPacket, AWithdrawalIsTypedInReviewedPaidAndListed) {
     ASSERT_EQ(again.status, 0) << again.errorText;
     EXPECT_TRUE(e2e::ShowsText(machine.Dump("history.json"), "订单号：")) << e2e::TextsOf(machine.Dump("history.json"));
 
-    const json account = StoredAccount(machine);
+    const json account = e2e::StoredAccount(machine);
     ASSERT_TRUE(account.is_object());
     EXPECT_EQ(account["status"], 2) << "finished";
     EXPECT_EQ(account["alipay"], "pay@example.org");
@@ -179,8 +152,8 @@ TEST(RedPacket, WithoutAServerTheGamePlaysAndTheButtonSaysTheAccountIsBeingSetUp
     testsupport::TempDir dir;
     const e2e::GameMachine machine(dir.Path());
     // Nothing listens on the discard port of loopback.
-    const BackendSettings settings(dir.Path(), "https://127.0.0.1:9/");
-    std::vector<std::string> args = settings.Args("https://127.0.0.1:9/");
+    const e2e::BackendSettings settings(dir.Path(), "https://127.0.0.1:9/");
+    std::vector<std::string> args = settings.Args();
     args.insert(args.end(), {"--lang", "CHINESESIMPLIFIED"});
     const e2e::GameResult run = machine.Play(
         "down", e2e::FirstRunScript(machine) + "tap-node redBtn\nwait 0.3\n" + machine.DumpLine("tapped.json"), args);
