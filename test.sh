@@ -11,6 +11,8 @@ for preset in asan ci; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests (${SECONDS} s in)"
-  ctest --preset "$preset" -j "$jobs"
+  # Two more tests than cores: the runs against the reference server play at the wall clock's pace and mostly
+  # wait, so the cores keep working beside them.
+  ctest --preset "$preset" -j "$((jobs + 2))"
 done
 echo "== done in ${SECONDS} s"
