@@ -6,8 +6,7 @@
 // For instruction counts, which do not vary from run to run, run it under callgrind and count only the chains:
 //   valgrind --tool=callgrind --toggle-collect='*PlayMergeChains*' bench_merge_frame --benchmark_filter=540
 // and divide the Ir total by the frames printed (`frames` counter, over all iterations).
-// The resource folder is $VANTLE_RES_DIR, else "res" beside the build folder of this program.
-#include "support/PuzzleSteps.h"
+#include "support/PuzzleTable.h"
 #include "config/GameData.h"
 #include "config/LocalGlobalSetting.h"
 #include "config/SaveFileStore.h"
@@ -41,104 +40,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path ResourceFolder() {
-    if (const char* env = std::getenv("VANTLE_RES_DIR"); env && *env) return env;
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path("res") : exe.parent_path().parent_path() / "res";
-}
-
-constexpr SDL_Color kLetterbox{0, 0, 0, 255};
-constexpr SDL_Color kPage{250, 236, 210, 255};  // the game's page colour (app/main.cpp)
-
-void DrawPage(SDL_Renderer* renderer) {
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, kPage.r, kPage.g, kPage.b, kPage.a);
-    const SDL_Rect page{0, 0, kGameDesignSize.x, kGameDesignSize.y};
-    SDL_RenderFillRect(renderer, &page);
-}
-
-// The page under the UI as the game puts it there: under the UI when the renderer can say where it is needed.
-template <class Renderer>
-void AddPage(engine::Engine& engine, Renderer& renderer) {
-    if constexpr (requires { renderer.SetBackdrop(DrawPage); })
-        renderer.SetBackdrop(DrawPage);
-    else
-        engine.AddRenderHook(DrawPage);
-}
-
-// The test table on a headless host whose engine draws into a software surface of W × H.
-class Table {
-public:
-    Table(int width, int height) {
-        engine::Log::SetEchoToStderr(false);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = false;
-        char pattern[] = "/tmp/vantle-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) dir_ = made;
-        engine::Resources::SetRoot(ResourceFolder());
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        engine::HostOptions options;
-        options.headless = true;
-        options.seed = 7;
-        options.designSize = kGameDesignSize;
-        options.dataDir = dir_;
-        host_ = std::make_unique<engine::Host>(options);
-        if (!renderer_ || !host_->Open()) return;
-        engine::Engine& engine = host_->GetEngine();
-        engine.DetachHost();
-        engine::HostLink link;
-        link.renderer = renderer_;
-        link.screenSize = {width, height};
-        link.beginRender = [this] {
-            SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-            SDL_RenderClear(renderer_);
-        };
-        link.endRender = [this] { SDL_RenderPresent(renderer_); };
-        engine.AttachHost(std::move(link));
-        AddPage(engine, engine::UiSystem::Of(engine).Renderer());
-        SystemPrefs::Instance().Reload();
-        SaveFileStore::Instance().Init();
-        GameData::Instance().Init();
-        GameData::SetHasFinishTutorial(true);
-        if (!engine::SceneManager::Of(engine).LoadScene("PuzzleTest")) return;
-        host_->Step();
-        controller_ = engine.FindComponent<GameController_Vantle>();
-    }
-    ~Table() {
-        if (host_) host_->GetEngine().DetachHost();
-        host_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        engine::Paths::SetOverride({});
-        std::error_code error;
-        if (!dir_.empty()) fs::remove_all(dir_, error);
-    }
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
-
-    bool Ready() const { return controller_ != nullptr; }
-    engine::Host& Host() { return *host_; }
-    GameController_Vantle& Controller() { return *controller_; }
-
-    // Frames until nothing moves; answers how many.
-    int Settle(int maxFrames = 6000) { return benchsupport::SettleFrames(*host_, maxFrames); }
-
-    void Tap(engine::Vector2Int cell) { benchsupport::TapCell(*host_, *controller_, cell); }
-
-private:
-    fs::path dir_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<engine::Host> host_;
-    GameController_Vantle* controller_ = nullptr;
-};
+using Table = benchsupport::PuzzleTable;
 
 // A plus of eight 5s in the middle of a board without pairs: an eight-brick slide, a raise, a fall and a refill.
 std::vector<int> ChainBoard() {
@@ -156,7 +58,7 @@ std::vector<int> ChainBoard() {
 }
 
 void BM_MergeFrame(benchmark::State& state) {
-    Table table(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Table table({.seed = 7, .render = true, .autoPlay = false, .surfaceSize = engine::Vector2Int{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}});
     if (!table.Ready()) {
         state.SkipWithError("the test table did not open (is the resource folder built?)");
         return;

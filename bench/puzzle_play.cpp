@@ -3,7 +3,7 @@
 //   BM_MergeChainFrame   what one frame costs while a merge chain runs (slide, raise, fall, refill), without
 //                        and with drawing
 // The resource folder is $VANTLE_RES_DIR, else "res" beside the build folder of this program.
-#include "support/PuzzleSteps.h"
+#include "support/PuzzleTable.h"
 #include "config/GameData.h"
 #include "config/SaveFileStore.h"
 #include "config/SystemPrefs.h"
@@ -37,68 +37,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path ResourceFolder() {
-    if (const char* env = std::getenv("VANTLE_RES_DIR"); env && *env) return env;
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path("res") : exe.parent_path().parent_path() / "res";
-}
-
-// One table: a host, a fresh player record in a folder of its own, the test scene and its controller.
-class Table {
-public:
-    Table(std::uint64_t seed, bool render, bool autoPlay) {
-        engine::Log::SetEchoToStderr(false);
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = autoPlay;
-        char pattern[] = "/tmp/vantle-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) dir_ = made;
-        engine::Resources::SetRoot(ResourceFolder());
-        engine::HostOptions options;
-        options.headless = true;
-        options.seed = seed;
-        options.designSize = kGameDesignSize;
-        options.dataDir = dir_;
-        options.render = render;
-        host_ = std::make_unique<engine::Host>(options);
-        if (!host_->Open()) return;
-        SystemPrefs::Instance().Reload();
-        SaveFileStore::Instance().Init();
-        GameData::Instance().Init();
-        GameData::SetHasFinishTutorial(true);
-        if (!engine::SceneManager::Of(host_->GetEngine()).LoadScene("PuzzleTest")) return;
-        host_->Step();
-        controller_ = host_->GetEngine().FindComponent<GameController_Vantle>();
-    }
-    ~Table() {
-        host_.reset();
-        LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = false;
-        ResetAllSingletonsForTests();
-        Loom::ResetForTests();
-        engine::Paths::SetOverride({});
-        std::error_code error;
-        if (!dir_.empty()) fs::remove_all(dir_, error);
-    }
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
-
-    bool Ready() const { return controller_ != nullptr; }
-    engine::Host& Host() { return *host_; }
-    GameController_Vantle& Controller() { return *controller_; }
-
-    // Frames until nothing moves; answers how many.
-    int Settle(int maxFrames = 6000) { return benchsupport::SettleFrames(*host_, maxFrames); }
-
-    void Tap(engine::Vector2Int cell) { benchsupport::TapCell(*host_, *controller_, cell); }
-
-private:
-    fs::path dir_;
-    std::unique_ptr<engine::Host> host_;
-    GameController_Vantle* controller_ = nullptr;
-};
+using Table = benchsupport::PuzzleTable;
 
 // The automatic player goes on after an 11.
 void AnswerCelebration() {
@@ -107,7 +46,7 @@ void AnswerCelebration() {
 }
 
 void BM_AutoPlayedGames(benchmark::State& state) {
-    Table table(2024, false, true);
+    Table table({.seed = 2024, .render = false, .autoPlay = true, .surfaceSize = {}});
     if (!table.Ready()) {
         state.SkipWithError("the test table did not open (is the resource folder built?)");
         return;
@@ -131,7 +70,7 @@ BENCHMARK(BM_AutoPlayedGames)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void BM_MergeChainFrame(benchmark::State& state) {
     const bool render = state.range(0) != 0;
-    Table table(7, render, false);
+    Table table({.seed = 7, .render = render, .autoPlay = false, .surfaceSize = {}});
     if (!table.Ready()) {
         state.SkipWithError("the test table did not open (is the resource folder built?)");
         return;
