@@ -48,7 +48,9 @@ void DialogView::OnEnter(ContextPtr context) {
 }
 
 bool DialogView::OnBackKey() {
-    if (!PressIfShown(btnClose.Get()) && !PressIfShown(mCloseBtn.Get())) PressIfShown(btnCenter.Get());
+    if (PressIfShown(btnClose.Get()) || PressIfShown(mCloseBtn.Get()) || PressIfShown(btnCenter.Get())) return true;
+    // A notice with its confirm button alone (a battle's result) has nothing else to answer with.
+    if (!btnClose && !mCloseBtn && !btnCenter) PressIfShown(btnOk.Get());
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;
     void OnExitAnimateEnd(ContextPtr context) override;
-    // The back key closes the dialog as its close button does, else as its second button does.
+    // The back key closes the dialog as its close button does, else as its second button does; a dialog whose
+    // only button is the confirm button takes it as that button.
     bool OnBackKey() override;
 
     // The button handlers (a click on the buttons calls these).

@@ -233,6 +233,12 @@ TEST_F(BattleScreens, TheDuelShowsTheBackendsOutcomeOnceAndMovesTheBalanceByTheC
         EXPECT_EQ(Data().leftBattleCnt, 2) << "one battle spent";
         EXPECT_EQ(BlockManager::inst().UserData().totalCash, 1000 + (c.result == 1 ? c.credit : 0));
         EXPECT_EQ(Stack().GetUIType(UIType::BattleGameView), nullptr) << "the duel closed";
+
+        // The result has one button; the back key answers with it instead of being swallowed.
+        EXPECT_TRUE(Stack().OfferBackKey());
+        Frames(40);
+        EXPECT_EQ(Stack().GetUIType(*c.dialog), nullptr) << "the back key acknowledged the result";
+        EXPECT_EQ(BlockManager::inst().UserData().totalCash, 1000 + (c.result == 1 ? c.credit : 0)) << "nothing twice";
     }
 }
 
