@@ -22,6 +22,7 @@ public:
     engine::Handle<engine::Node> root;
     std::string envsource;  // the analytics source of this opening
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     void OnEnter(ContextPtr context) override;
     void OnExitAnimateEnd(ContextPtr context) override;
@@ -44,6 +45,7 @@ public:
     engine::Handle<engine::Text> txt;      // the amount
     engine::Handle<engine::Text> hintTxt;  // the withdrawal threshold
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;
@@ -66,6 +68,7 @@ public:
     engine::Handle<engine::Text> hintTxt2;
     std::string supportContact;  // the support address, set in the layout
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;
@@ -85,6 +88,7 @@ public:
     engine::Color noColor{0.6f, 0.6f, 0.6f, 1.0f};  // below the threshold
     engine::Color defaultColor{1.0f, 1.0f, 1.0f, 1.0f};
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     void OnEnter(ContextPtr context) override;
     void OnExit(ContextPtr context) override;

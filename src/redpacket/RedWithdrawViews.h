@@ -26,6 +26,7 @@ public:
     engine::Handle<engine::InputField> nameIF;
     engine::Handle<engine::Text> hintTxt;
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     // Shows what is bound; a bound value cannot be edited.
     void OnEnter(ContextPtr context) override;
@@ -57,6 +58,7 @@ public:
     engine::Handle<engine::Button> closeBtn;
     engine::Handle<engine::Button> bgBtn;  // the dimmed background
 
+    engine::Button* BackKeyButton() override { return closeBtn.Get(); }
     void OnInit() override;
     // Builds one row per entry of the context, in order.
     void OnEnter(ContextPtr context) override;

@@ -70,7 +70,9 @@ void BaseView::OnExit(ContextPtr) {
         if (NativeAdSlot* slot = SlotOf(handle)) slot->Hide(*this, false);
 }
 
-bool BaseView::OnBackKey() { return PressIfShown(mCloseBtn.Get()); }
+bool BaseView::OnBackKey() { return PressIfShown(BackKeyButton()); }
+
+engine::Button* BaseView::BackKeyButton() { return mCloseBtn.Get(); }
 
 bool BaseView::PressIfShown(engine::Button* button) { return button && button->Press(); }
 

@@ -61,8 +61,10 @@ public:
     virtual void OnPause(ContextPtr context);
     virtual void OnResume(ContextPtr context);
     // The back key came while this view is the top of the context stack (toasts aside): true when the view took
-    // it, so nothing below acts on the same press. The base presses the close button when one is shown.
+    // it, so nothing below acts on the same press. The base presses BackKeyButton when it is shown.
     virtual bool OnBackKey();
+    // The button the back key presses: the close button unless the view names its own.
+    virtual engine::Button* BackKeyButton();
     // Deactivates the view, then pops `uIType` with resume.
     virtual void UIPopSelf(const UIType& uIType);
     // UIPopSelf(true).

@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 
 #include <any>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,46 @@ TEST_F(Withdrawal, AWaitingPacketFliesToTheButtonWithoutPausingPlay) {
     EXPECT_TRUE(Account().hasUnopenReward);
     EXPECT_TRUE(states.empty()) << "play was neither paused nor resumed";
     EXPECT_EQ(Stack().GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each red-packet screen answers the back key as its close button does; the key never falls through to the quit
+// question of the screen beneath.
+TEST_F(Withdrawal, TheBackKeyClosesEachScreenAsItsCloseButtonDoes) {
+    struct Case {
+        const char* what;
+        const UIType* screen;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"the offer", &UIType::RedPackageView1, [this] { Offer(); }},
+        {"the balance", &UIType::RedPackageView3,
+         [this] { ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn")); }},
+        {"the form", &UIType::RedPackageView5, [this] { OpenForm(); }},
+        {"the review notice", &UIType::RedPackageView4,
+         [this] {
+             Account().status = BaseConfig::STATUS_RED_REACH_ING;
+             ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn"));
+             Frames(30);
+             Tap(UIType::RedPackageView3, "Panel/withdrawBtn");
+         }},
+        {"the history", &UIType::RedPackageHistoryView,
+         [] { RedPackageHistoryContext::Push({RedrawHistoryData{"R1001", 1714564800000}}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stack().PopAll();
+        Frames(30);
+        c.open();
+        Frames(30);
+        ASSERT_NE(Stack().GetUIType(*c.screen), nullptr);
+        EXPECT_TRUE(Stack().OfferBackKey()) << "the screen took the key";
+        Frames(30);
+        EXPECT_EQ(Stack().GetUIType(*c.screen), nullptr) << "and closed";
+    }
 }
 
 }  // namespace
