@@ -30,6 +30,10 @@ public:
     virtual Value CallStatic(const std::string& className, const std::string& method,
                              const std::vector<Value>& args) = 0;
 
+    // The back key while the layer's own full-screen ad covers the game: on a phone that ad is a screen of its
+    // own and the game never hears the key. True when the layer took it (the ad closed as its close button does).
+    virtual bool TakeBackKey() { return false; }
+
     // The implementation in use (none until one is installed).
     static void SetCurrent(std::shared_ptr<JavaBridge> bridge);
     static std::shared_ptr<JavaBridge> Current();

@@ -4,6 +4,7 @@
 #include "game/GameDialogContexts.h"
 
 #include "ads/AdTool.h"
+#include "ads/JavaBridge.h"
 #include "analytics/AnalyticsTool.h"
 #include "analytics/ThirdSDK.h"
 #include "backend/BlockManager.h"
@@ -120,6 +121,8 @@ void GlobalGameManager::Update() {
 }
 
 void GlobalGameManager::OnBackKey() {
+    // A full-screen ad above the game has the key first, as it would on a phone.
+    if (const auto bridge = JavaBridge::Current(); bridge && bridge->TakeBackKey()) return;
     UI::ContextManager& contexts = UI::ContextManager::Instance();
     // A toast never takes the back key: it goes to what the toast shows over.
     const UI::ContextManager::ContextPtr top = contexts.PeekOrNull<UI::TipContext>();

@@ -291,6 +291,32 @@ TEST_F(GlobalGameManagerTest, BackKeyPassesOverAToastAndClosesTheBattleScreenBen
     }
 }
 
+// A rewarded video over the battle screen, as its extra-battles button shows one: the back key closes the video
+// (unpaid, as its close button would) and nothing beneath; the next press closes the battle screen.
+TEST_F(GlobalGameManagerTest, BackKeyOverAFullScreenAdClosesTheAdAloneFirst) {
+    uitest::TestAds ads({.fillRate = 1.0, .videoSeconds = 30.0, .unlocked = true});
+    LoadScene("Home");
+    UI::ContextManager& stack = UI::ContextManager::Instance();
+    UI::ContextManager::PushContext(std::make_shared<HomeContext>(false), true);
+    BattleMainContext::Push(0);
+    host->RunFrames(5);  // the video loads
+    bool rewarded = false;
+    ASSERT_TRUE(AdTool::inst().ShowVideo("test", [&] { rewarded = true; }, {}, {}, {}, true));
+    host->RunFrames(2);
+    ASSERT_TRUE(ads.Layer().IsDrawn("AdRewardVideo"));
+
+    engine::EventSystem::Of(host->GetEngine()).InjectKey(SDLK_ESCAPE);
+    host->RunFrames(2);
+    EXPECT_FALSE(ads.Layer().IsDrawn("AdRewardVideo"));
+    EXPECT_FALSE(rewarded) << "closed before its end";
+    EXPECT_NE(stack.GetUIType(UI::UIType::BattleMainView), nullptr) << "the battle screen is still there";
+
+    engine::EventSystem::Of(host->GetEngine()).InjectKey(SDLK_ESCAPE);
+    host->RunFrames(2);
+    EXPECT_EQ(stack.GetUIType(UI::UIType::BattleMainView), nullptr);
+    EXPECT_EQ(stack.GetUIType(UI::UIType::ExitAffirmView), nullptr) << "one press, one answer";
+}
+
 TEST_F(GlobalGameManagerTest, BackgroundSavesTheRecordAndAReturnAfterLongEnoughShowsTheWelcomeBackAd) {
     BusRecorder playState(UI::MsgType::GAME_PLAY_STATE);
     auto config = std::make_shared<corvan::NumberConfig>();

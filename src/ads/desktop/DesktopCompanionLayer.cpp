@@ -205,7 +205,7 @@ void DesktopCompanionLayer::Show(Format format, const std::string& key, const st
                               format);
         if (!node) break;
         const double seconds = network_.Settings().videoSeconds;
-        engine::Text* countdown = AddText(*node, "AdCountdown", "", 56, {140, 1150, 800, 120}, kWhite);
+        engine::Text* countdown = AddText(*node, "AdCountdown", "", 48, {140, 1150, 800, 120}, kInk);
         engine::Handle<engine::Text> label(countdown);
         videoEarned_ = false;
         std::weak_ptr<DesktopCompanionLayer> self = weak_from_this();
@@ -269,6 +269,10 @@ void DesktopCompanionLayer::Close(Format format, bool rewarded) {
         Send(format, "Close", {"unitId", key, "isRewarded", rewarded ? "true" : "false"});
     else
         Send(format, "Close", {"unitId", key});
+}
+
+bool DesktopCompanionLayer::TakeBackKey() {
+    return CloseInterstitial() || CloseRewardVideo() || CloseNativeFull();
 }
 
 bool DesktopCompanionLayer::CloseInterstitial() {

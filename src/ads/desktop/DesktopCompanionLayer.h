@@ -36,6 +36,7 @@ public:
 
     bool NewObject(const std::string& className) override;
     Value CallStatic(const std::string& className, const std::string& method, const std::vector<Value>& args) override;
+    bool TakeBackKey() override;
 
     // What a player does to the stand-ins (tests; scripts tap the nodes instead).
     bool CloseInterstitial();
