@@ -136,18 +136,8 @@ void BM_MergeFrame(benchmark::State& state) {
     table.Controller().StartGame();
     table.Settle();
     const std::vector<int> board = ChainBoard();
-    std::int64_t frames = 0;
-    double engineSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SetUpChain(table, board);
-        state.ResumeTiming();
-        const double start = benchsupport::ThreadSeconds();
-        frames += PlayMergeChains(table);
-        engineSeconds += benchsupport::ThreadSeconds() - start;
-    }
 
-    // One chain more, recorded, with a fingerprint of each frame the engine drew.
+    // One chain recorded, with a fingerprint of each frame the engine drew.
     SetUpChain(table, board);
     SDL_Surface* const screen = table.Surface();
     const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> before(SDL_DuplicateSurface(screen), SDL_FreeSurface);
@@ -167,13 +157,12 @@ void BM_MergeFrame(benchmark::State& state) {
         state.SkipWithError("the plain loop could not make the engine's textures");
         return;
     }
-    // Each pass starts from the picture the engine's chain started from, the textures set as they were then.
+    // Each replay starts from the picture the engine's chain started from, the textures set as they were then.
     SDL_SetSurfaceBlendMode(before.get(), SDL_BLENDMODE_NONE);
     const auto rewind = [&] {
         SDL_BlitSurface(before.get(), nullptr, bareTarget.surface, nullptr);
         bare.Rewind();
     };
-
     rewind();
     int differing = 0;
     for (std::size_t frame = 0; frame < bare.Frames(); ++frame) {
@@ -182,15 +171,24 @@ void BM_MergeFrame(benchmark::State& state) {
         if (Fingerprint(bareTarget.surface) != drawn[frame]) ++differing;
     }
 
-    // As many chains as the engine played.
-    double bareSeconds = 0;
-    std::int64_t bareFrames = 0;
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    // Each iteration an engine chain, then the replay of the recorded one: the two take turns, so a change of the
+    // machine's load meanwhile falls on both.
+    std::int64_t frames = 0, bareFrames = 0;
+    double engineSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetUpChain(table, board);
+        state.ResumeTiming();
+        double start = benchsupport::ThreadSeconds();
+        frames += PlayMergeChains(table);
+        engineSeconds += benchsupport::ThreadSeconds() - start;
+        state.PauseTiming();
         rewind();
-        const double start = benchsupport::ThreadSeconds();
+        start = benchsupport::ThreadSeconds();
         ReplayMergeChains(bare);
         bareSeconds += benchsupport::ThreadSeconds() - start;
         bareFrames += static_cast<std::int64_t>(bare.Frames());
+        state.ResumeTiming();
     }
 
     const double enginePerFrame = frames ? engineSeconds / static_cast<double>(frames) : 0.0;
