@@ -200,7 +200,7 @@ void BM_MergeFrame(benchmark::State& state) {
     state.counters["calls"] = static_cast<double>(chain.calls.size()) / static_cast<double>(chain.Frames());
     state.counters["differing_frames"] = differing;
 }
-BENCHMARK(BM_MergeFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
