@@ -6,8 +6,9 @@
 // engine (support/DrawCallRecorder.h) and replayed on a surface of its own, with textures made from the same
 // pixels, so the difference is what the engine costs over SDL itself.
 // Counters (CPU time of this thread, like the benchmark's own): engine_ms and bare_ms per frame, overhead = their
-// ratio; calls = SDL calls per frame; differing_frames = frames whose pixels the replay did not draw exactly as
-// the engine did (should be 0). With FRAME_BENCH_PICTURES=<folder> set, both write two of the frames
+// ratio; calls = SDL calls per frame; uploads = textures the engine made during the recorded chain (the replay
+// makes them beforehand); differing_frames = frames whose pixels the replay did not draw exactly as the engine
+// did (should be 0). With FRAME_BENCH_PICTURES=<folder> set, both write two of the frames
 // (merge_engine_WxH_fN.png, merge_bare_WxH_fN.png).
 // For instruction counts, which do not vary from run to run, run it under callgrind and count only the chains:
 //   valgrind --tool=callgrind --toggle-collect='*PlayMergeChains*' --toggle-collect='*ReplayMergeChains*'
@@ -198,6 +199,7 @@ void BM_MergeFrame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["bare_frames"] = static_cast<double>(bareFrames);
     state.counters["calls"] = static_cast<double>(chain.calls.size()) / static_cast<double>(chain.Frames());
+    state.counters["uploads"] = static_cast<double>(chain.texturesMade);
     state.counters["differing_frames"] = differing;
 }
 BENCHMARK(BM_MergeFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -99,6 +99,7 @@ Recording DrawCallRecorder::Stop() {
 
 void DrawCallRecorder::Made(SDL_Texture* texture, SDL_Surface* from) {
     if (!texture || !from) return;
+    if (recording_) ++recorded_.texturesMade;
     live_[texture] = {std::shared_ptr<SDL_Surface>(SDL_DuplicateSurface(from), SDL_FreeSurface), -1};
 }
 

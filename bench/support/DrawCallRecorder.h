@@ -61,6 +61,8 @@ struct Recording {
     SDL_Rect clip{};
     // Calls with a texture made before the recorder watched (the replay cannot make it): should be 0.
     std::size_t unknownTextures = 0;
+    // Textures the engine made while recording (texts rasterised again, say); the replay makes them beforehand.
+    std::size_t texturesMade = 0;
 
     std::size_t Frames() const { return frameEnds.size(); }
 };
