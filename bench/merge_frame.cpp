@@ -117,7 +117,7 @@ std::uint64_t Fingerprint(const SDL_Surface* surface) {
     return hash;
 }
 
-// The frames whose pictures are written: the bricks on their way, and the new ones falling in.
+// The frames whose pictures are written: the merged brick falling, and the board refilled.
 bool PictureFrame(std::size_t frame) { return frame == 30 || frame == 120; }
 
 void SavePicture(SDL_Surface* surface, const std::filesystem::path& folder, const char* who, std::size_t frame) {
