@@ -29,10 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include "support/AllocationCounter.h"
+#include "support/BareSdl.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -158,25 +158,12 @@ void BuildScreen(Engine& engine) {
     }
 }
 
-// A software renderer drawing into a surface of its own (what the headless host does, at any size).
-struct SoftwareTarget {
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    explicit SoftwareTarget(int width, int height) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    }
-    ~SoftwareTarget() {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SoftwareTarget(const SoftwareTarget&) = delete;
-    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
-    void Clear() const {
-        SDL_SetRenderDrawColor(renderer, 38, 31, 26, 255);
-        SDL_RenderClear(renderer);
-    }
-};
+using benchsupport::SoftwareTarget;
+
+void Clear(const SoftwareTarget& target) {
+    SDL_SetRenderDrawColor(target.renderer, 38, 31, 26, 255);
+    SDL_RenderClear(target.renderer);
+}
 
 // An engine drawing into `target` (nullptr: an engine that never draws).
 struct EngineScreen {
@@ -186,7 +173,7 @@ struct EngineScreen {
             HostLink link;
             link.renderer = target->renderer;
             link.screenSize = {target->surface->w, target->surface->h};
-            link.beginRender = [target] { target->Clear(); };
+            link.beginRender = [target] { Clear(*target); };
             link.endRender = [target] { SDL_RenderPresent(target->renderer); };
             engine.AttachHost(std::move(link));
         } else {
@@ -256,7 +243,7 @@ public:
     }
 
     void Frame() const {
-        target_.Clear();
+        Clear(target_);
         for (const Item& item : items_) SDL_RenderCopyF(target_.renderer, item.texture, nullptr, &item.rect);
         SDL_RenderPresent(target_.renderer);
     }
@@ -330,16 +317,15 @@ void BM_EngineFrame(benchmark::State& state) {
     }
     const std::uint64_t bareFrames = std::max<std::uint64_t>(frames, 60);
     bare.Frame();
-    if (const char* folder = std::getenv("FRAME_BENCH_PICTURES")) {
+    if (const auto folder = benchsupport::PicturesFolder()) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        SaveSurfacePng(target.surface, std::filesystem::path(folder) / ("engine_" + size + ".png"));
-        SaveSurfacePng(bareTarget.surface, std::filesystem::path(folder) / ("bare_" + size + ".png"));
+        SaveSurfacePng(target.surface, *folder / ("engine_" + size + ".png"));
+        SaveSurfacePng(bareTarget.surface, *folder / ("bare_" + size + ".png"));
     }
     const Clock::time_point bareStart = Clock::now();
     for (std::uint64_t i = 0; i < bareFrames; ++i) bare.Frame();
     const double bareSeconds = std::chrono::duration<double>(Clock::now() - bareStart).count() / static_cast<double>(bareFrames);
-    state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1e3);
-    state.counters["overhead"] = benchmark::Counter(frames && bareSeconds > 0 ? engineSeconds / static_cast<double>(frames) / bareSeconds : 0.0);
+    benchsupport::ReportAgainstBare(state, frames ? engineSeconds / static_cast<double>(frames) : 0.0, bareSeconds);
 }
 
 void BM_BareSdlFrame(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // game's test scene (Scene/PuzzleTest) and its controller. With a surface size the engine draws in software into a
 // surface of that size, as the window does, with the game's page colour under the UI.
 // The resource folder is $VANTLE_RES_DIR, else "res" beside the build folder of the benchmark.
+#include "support/BareSdl.h"
 #include "support/PuzzleSteps.h"
 
 #include "config/GameData.h"
@@ -59,10 +60,8 @@ public:
         if (const char* made = mkdtemp(pattern)) dir_ = made;
         engine::Resources::SetRoot(ResourceFolder());
         if (table.surfaceSize) {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, table.surfaceSize->x, table.surfaceSize->y, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-            renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-            if (!renderer_) return;
+            target_ = std::make_unique<SoftwareTarget>(table.surfaceSize->x, table.surfaceSize->y);
+            if (!target_->Ready()) return;
         }
         engine::HostOptions options;
         options.headless = true;
@@ -73,7 +72,7 @@ public:
         host_ = std::make_unique<engine::Host>(options);
         if (!host_->Open()) return;
         engine::Engine& engine = host_->GetEngine();
-        if (renderer_) DrawIntoSurface(engine, *table.surfaceSize);
+        if (target_) DrawIntoSurface(engine, *table.surfaceSize);
         SystemPrefs::Instance().Reload();
         SaveFileStore::Instance().Init();
         GameData::Instance().Init();
@@ -83,10 +82,9 @@ public:
         controller_ = engine.FindComponent<GameController_Vantle>();
     }
     ~PuzzleTable() {
-        if (host_ && renderer_) host_->GetEngine().DetachHost();
+        if (host_ && target_) host_->GetEngine().DetachHost();
         host_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
+        target_.reset();
         LocalGlobalSetting::IS_DEBUG_AUTO_RUNTIME = false;
         ResetAllSingletonsForTests();
         Loom::ResetForTests();
@@ -100,6 +98,9 @@ public:
     bool Ready() const { return controller_ != nullptr; }
     engine::Host& Host() { return *host_; }
     GameController_Vantle& Controller() { return *controller_; }
+    // The surface the engine draws into and its renderer (null without a surface size).
+    SDL_Surface* Surface() const { return target_ ? target_->surface : nullptr; }
+    SDL_Renderer* Renderer() const { return target_ ? target_->renderer : nullptr; }
 
     // Frames until nothing moves; answers how many.
     int Settle(int maxFrames = 6000) { return SettleFrames(*host_, maxFrames); }
@@ -121,20 +122,20 @@ private:
     void DrawIntoSurface(engine::Engine& engine, engine::Vector2Int size) {
         engine.DetachHost();
         engine::HostLink link;
-        link.renderer = renderer_;
+        SDL_Renderer* renderer = target_->renderer;
+        link.renderer = renderer;
         link.screenSize = size;
-        link.beginRender = [this] {
-            SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-            SDL_RenderClear(renderer_);
+        link.beginRender = [renderer] {
+            SDL_SetRenderDrawColor(renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+            SDL_RenderClear(renderer);
         };
-        link.endRender = [this] { SDL_RenderPresent(renderer_); };
+        link.endRender = [renderer] { SDL_RenderPresent(renderer); };
         engine.AttachHost(std::move(link));
         engine::UiSystem::Of(engine).Renderer().SetBackdrop(DrawPage);
     }
 
     std::filesystem::path dir_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SoftwareTarget> target_;
     std::unique_ptr<engine::Host> host_;
     GameController_Vantle* controller_ = nullptr;
 };
