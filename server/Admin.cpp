@@ -47,40 +47,46 @@ int List(Storage& storage, std::ostream& out) {
 }
 
 int Settle(Storage& storage, int64_t id, bool paid, std::ostream& out, std::ostream& err) {
-    Storage::Lease db = storage.Acquire();
-    auto lock = storage.LockWrites();
-    Transaction transaction(*db, Transaction::Kind::Write);
-    int64_t account = 0, amount = 0, status = 0;
-    {
-        Query query = db->Prepare("SELECT account_id FROM withdrawals WHERE id = ?");
-        query.Bind(1, id);
-        if (!query.Step()) {
-            err << "vantle-server: no withdrawal " << id << "\n";
-            return 1;
+    Storage::Lease lease = storage.Acquire();
+    int64_t amount = 0;
+    std::string refused;
+    storage.Write(*lease, [&](Connection& db) {
+        int64_t account = 0, status = 0;
+        {
+            Query query = db.Prepare("SELECT account_id FROM withdrawals WHERE id = ?");
+            query.Bind(1, id);
+            if (!query.Step()) {
+                refused = "no withdrawal " + std::to_string(id);
+                return false;
+            }
+            account = query.Int(0);
         }
-        account = query.Int(0);
-    }
-    // The status is read under the account's lock: two operators settling one withdrawal settle it once.
-    db->LockAccount(account);
-    {
-        Query query = db->Prepare("SELECT amount, status FROM withdrawals WHERE id = ?");
-        query.Bind(1, id);
-        if (!query.Step()) throw StorageError("withdrawal " + std::to_string(id) + " is gone");
-        amount = query.Int(0);
-        status = query.Int(1);
-    }
-    if (status != kRedrawUnderReview) {
-        err << "vantle-server: withdrawal " << id << " is " << StatusName(status) << ", not under review\n";
+        // The status is read under the account's lock: two operators settling one withdrawal settle it once.
+        db.LockAccount(account);
+        {
+            Query query = db.Prepare("SELECT amount, status FROM withdrawals WHERE id = ?");
+            query.Bind(1, id);
+            if (!query.Step()) throw StorageError("withdrawal " + std::to_string(id) + " is gone");
+            amount = query.Int(0);
+            status = query.Int(1);
+        }
+        if (status != kRedrawUnderReview) {
+            refused = "withdrawal " + std::to_string(id) + " is " + StatusName(status) + ", not under review";
+            return false;
+        }
+        int64_t now = Service::SystemClock();
+        db.Prepare("UPDATE withdrawals SET status = ?, updated_ms = ? WHERE id = ?")
+            .Bind(1, paid ? kRedrawFinished : kRedrawFailed)
+            .Bind(2, now)
+            .Bind(3, id)
+            .Run();
+        if (!paid) ChangeBalance(db, account, amount, "withdrawal_returned", id, now);
+        return true;
+    });
+    if (!refused.empty()) {
+        err << "vantle-server: " << refused << "\n";
         return 1;
     }
-    int64_t now = Service::SystemClock();
-    db->Prepare("UPDATE withdrawals SET status = ?, updated_ms = ? WHERE id = ?")
-        .Bind(1, paid ? kRedrawFinished : kRedrawFailed)
-        .Bind(2, now)
-        .Bind(3, id)
-        .Run();
-    if (!paid) ChangeBalance(*db, account, amount, "withdrawal_returned", id, now);
-    transaction.Commit();
     out << "withdrawal " << id << (paid ? " finished" : " failed; " + MoneyText(amount) + " returned to the balance")
         << "\n";
     return 0;

@@ -176,69 +176,67 @@ HttpPackage FightBack(RuleContext& ctx, const Account& account, const ThirdInner
 
 }  // namespace
 
-HttpPackage BattleHeartbeat(RuleContext& ctx, int64_t accountId) {
-    const BattleRules& rules = ctx.economy.battle;
+HttpPackage BattleHeartbeat(RuleContext& outer, int64_t accountId) {
+    const BattleRules& rules = outer.economy.battle;
     ThirdInnerSdk::BattleHeart heart;
     heart.status = kHeartSafe;
-    // Roll first: most heartbeats are quiet and need no write lock.
-    if (!ctx.random.Chance(rules.robChance)) return SuccessPackage(heart);
+    // Roll first: most heartbeats are quiet and need no write transaction.
+    if (!outer.random.Chance(rules.robChance)) return SuccessPackage(heart);
 
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Account account = LoadAccount(ctx.db, accountId);
-    if (account.balance <= 0 || ctx.nowMs - account.lastRobbedMs < rules.robMinIntervalS * 1000) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Account account = LoadAccount(ctx.db, accountId);
+        if (account.balance <= 0 || ctx.nowMs - account.lastRobbedMs < rules.robMinIntervalS * 1000) {
+            return SuccessPackage(heart);
+        }
+        int32_t amount = int32_t(std::min<int64_t>(account.balance, ctx.random.Between(rules.robMin, rules.robMax)));
+        std::string robber = PickName(ctx);
+        int64_t entry =
+            ctx.db.Prepare("INSERT INTO revenge (account_id, name, credit, time_ms, back_result, back_credit) "
+                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id")
+                .Bind(1, accountId)
+                .Bind(2, robber)
+                .Bind(3, amount)
+                .Bind(4, ctx.nowMs)
+                .Bind(5, ctx.random.Chance(rules.revengeWinChance) ? 1 : 0)
+                .Bind(6, amount)
+                .RunForInt();
+        ChangeBalance(ctx.db, accountId, -int64_t(amount), "robbed", entry, ctx.nowMs);
+        ctx.db.Prepare("UPDATE accounts SET last_robbed_ms = ? WHERE id = ?").Bind(1, ctx.nowMs).Bind(2, accountId).Run();
+
+        heart.status = kHeartRobbed;
+        heart.name = robber;
+        heart.credit = amount;
         return SuccessPackage(heart);
-    }
-    int32_t amount = int32_t(std::min<int64_t>(account.balance, ctx.random.Between(rules.robMin, rules.robMax)));
-    std::string robber = PickName(ctx);
-    int64_t entry =
-        ctx.db.Prepare("INSERT INTO revenge (account_id, name, credit, time_ms, back_result, back_credit) "
-                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id")
-            .Bind(1, accountId)
-            .Bind(2, robber)
-            .Bind(3, amount)
-            .Bind(4, ctx.nowMs)
-            .Bind(5, ctx.random.Chance(rules.revengeWinChance) ? 1 : 0)
-            .Bind(6, amount)
-            .RunForInt();
-    ChangeBalance(ctx.db, accountId, -int64_t(amount), "robbed", entry, ctx.nowMs);
-    ctx.db.Prepare("UPDATE accounts SET last_robbed_ms = ? WHERE id = ?").Bind(1, ctx.nowMs).Bind(2, accountId).Run();
-    transaction.Commit();
-
-    heart.status = kHeartRobbed;
-    heart.name = robber;
-    heart.credit = amount;
-    return SuccessPackage(heart);
+    });
 }
 
-HttpPackage BattleGroup(RuleContext& ctx, int64_t accountId) {
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Account account = LoadAccount(ctx.db, accountId);
-    int64_t group = GroupStillCurrent(ctx, account.currentGroup) ? account.currentGroup : MakeGroup(ctx, accountId);
+HttpPackage BattleGroup(RuleContext& outer, int64_t accountId) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Account account = LoadAccount(ctx.db, accountId);
+        int64_t group = GroupStillCurrent(ctx, account.currentGroup) ? account.currentGroup : MakeGroup(ctx, accountId);
 
-    ThirdInnerSdk::BattleInfos infos;
-    infos.id = account.battleName;
-    infos.dayCount = ctx.economy.battle.dayCount;
-    infos.videoCount = ctx.economy.battle.videoCount;
-    {
-        Query sig = ctx.db.Prepare("SELECT sig FROM battle_groups WHERE id = ?");
-        sig.Bind(1, group);
-        if (sig.Step()) infos.sig = sig.Int(0);
-    }
-    {
-        Query rows =
-            ctx.db.Prepare("SELECT name, total, credit, result, fought FROM battle_rows WHERE group_id = ? ORDER BY slot");
-        rows.Bind(1, group);
-        while (rows.Step()) {
-            infos.list.push_back({rows.Text(0), int32_t(rows.Int(1)), int32_t(rows.Int(2)), int32_t(rows.Int(3)),
-                                  rows.Int(4) != 0});
+        ThirdInnerSdk::BattleInfos infos;
+        infos.id = account.battleName;
+        infos.dayCount = ctx.economy.battle.dayCount;
+        infos.videoCount = ctx.economy.battle.videoCount;
+        {
+            Query sig = ctx.db.Prepare("SELECT sig FROM battle_groups WHERE id = ?");
+            sig.Bind(1, group);
+            if (sig.Step()) infos.sig = sig.Int(0);
         }
-    }
-    transaction.Commit();
-    return SuccessPackage(infos);
+        {
+            Query rows =
+                ctx.db.Prepare("SELECT name, total, credit, result, fought FROM battle_rows WHERE group_id = ? ORDER BY slot");
+            rows.Bind(1, group);
+            while (rows.Step()) {
+                infos.list.push_back({rows.Text(0), int32_t(rows.Int(1)), int32_t(rows.Int(2)), int32_t(rows.Int(3)),
+                                      rows.Int(4) != 0});
+            }
+        }
+        return SuccessPackage(infos);
+    });
 }
 
 HttpPackage BattleHistories(RuleContext& ctx, int64_t accountId, bool revengeList) {
@@ -286,18 +284,16 @@ HttpPackage BattleHistories(RuleContext& ctx, int64_t accountId, bool revengeLis
     return SuccessPackage(infos);
 }
 
-HttpPackage BattleStart(RuleContext& ctx, int64_t accountId, const ThirdInnerSdk::PostBattleStart& request) {
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Account account = LoadAccount(ctx.db, accountId);
-    const BattleRules& rules = ctx.economy.battle;
-    if (BattlesToday(ctx, accountId) >= rules.dayCount + rules.videoCount) {
-        return ErrorPackage(kCodeRefused, "抢夺次数已用尽");
-    }
-    HttpPackage reply = request.type == kBattleFight ? Fight(ctx, account, request) : FightBack(ctx, account, request);
-    if (reply.IsSuccess()) transaction.Commit();
-    return reply;
+HttpPackage BattleStart(RuleContext& outer, int64_t accountId, const ThirdInnerSdk::PostBattleStart& request) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Account account = LoadAccount(ctx.db, accountId);
+        const BattleRules& rules = ctx.economy.battle;
+        if (BattlesToday(ctx, accountId) >= rules.dayCount + rules.videoCount) {
+            return ErrorPackage(kCodeRefused, "抢夺次数已用尽");
+        }
+        return request.type == kBattleFight ? Fight(ctx, account, request) : FightBack(ctx, account, request);
+    });
 }
 
 }  // namespace refserver

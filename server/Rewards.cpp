@@ -76,139 +76,128 @@ std::string MoneyText(int64_t hundredths) {
     return text;
 }
 
-HttpPackage StartUser(RuleContext& ctx, const ThirdInnerSdk::PostUserInfo& request, int64_t* accountId) {
-    if (ctx.starts && !ctx.starts->Allow(request.uuid, ctx.peer, ctx.nowMs)) {
+HttpPackage StartUser(RuleContext& outer, const ThirdInnerSdk::PostUserInfo& request, int64_t* accountId) {
+    if (outer.starts && !outer.starts->Allow(request.uuid, outer.peer, outer.nowMs)) {
         return ErrorPackage(kCodeRefused, "登录太频繁，请稍后再试");
     }
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    StartedAccount started = StartAccount(ctx.db, request.uuid, ctx.nowMs);
-    NoteDevice(ctx.db, started.account.id, DeviceRecord{request.macAddress, request.advertisingId, ctx.peer},
-               started.newUser, ctx.nowMs);
-    const Account& account = started.account;
-    const Economy& economy = ctx.economy;
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        StartedAccount started = StartAccount(ctx.db, request.uuid, ctx.nowMs);
+        NoteDevice(ctx.db, started.account.id, DeviceRecord{request.macAddress, request.advertisingId, ctx.peer},
+                   started.newUser, ctx.nowMs);
+        const Account& account = started.account;
+        const Economy& economy = ctx.economy;
 
-    ThirdInnerSdk::UserAccountSettings reply;
-    reply.id = int32_t(account.id);
-    reply.token = started.token;
-    reply.newUser = started.newUser;
-    reply.total = account.balance;
-    reply.wheelMax = economy.reward.dailyMax;
-    reply.wheelCount = PacketsCreditedToday(ctx, account.id);
-    int32_t battlesToday =
-        CountToday(ctx.db, "SELECT count(*) FROM battle_events WHERE account_id = ? AND day = ?", account.id, ctx.Today());
-    reply.videoMax = economy.battle.videoCount;
-    reply.videoCount = std::max(0, battlesToday - economy.battle.dayCount);
-    {
-        Query query = ctx.db.Prepare("SELECT count(*) FROM withdrawals WHERE account_id = ?");
-        query.Bind(1, account.id);
-        reply.bonusCount = query.Step() ? int32_t(query.Int(0)) : 0;
-    }
-    reply.bonusMax = 0;
-    reply.status = WithdrawalStatus(ctx.db, account.id);
-    reply.redraw = economy.redraw.threshold;
-    transaction.Commit();
-    *accountId = account.id;
-    return SuccessPackage(reply);
-}
-
-HttpPackage QueryReward(RuleContext& ctx, int64_t accountId) {
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Pending pending = PendingPacket(ctx.db, accountId);
-    if (pending.id == 0) {
-        const RewardRules& rules = ctx.economy.reward;
-        if (rules.dailyMax > 0 && PacketsCreditedToday(ctx, accountId) >= rules.dailyMax) {
-            return ErrorPackage(kCodeRefused, "今日红包已领完，明天再来吧");
-        }
-        bool first = true;
+        ThirdInnerSdk::UserAccountSettings reply;
+        reply.id = int32_t(account.id);
+        reply.token = started.token;
+        reply.newUser = started.newUser;
+        reply.total = account.balance;
+        reply.wheelMax = economy.reward.dailyMax;
+        reply.wheelCount = PacketsCreditedToday(ctx, account.id);
+        int32_t battlesToday =
+            CountToday(ctx.db, "SELECT count(*) FROM battle_events WHERE account_id = ? AND day = ?", account.id, ctx.Today());
+        reply.videoMax = economy.battle.videoCount;
+        reply.videoCount = std::max(0, battlesToday - economy.battle.dayCount);
         {
-            Query any = ctx.db.Prepare("SELECT 1 FROM red_packets WHERE account_id = ? LIMIT 1");
-            any.Bind(1, accountId);
-            first = !any.Step();
+            Query query = ctx.db.Prepare("SELECT count(*) FROM withdrawals WHERE account_id = ?");
+            query.Bind(1, account.id);
+            reply.bonusCount = query.Step() ? int32_t(query.Int(0)) : 0;
         }
-        pending.amount = int32_t(first ? rules.firstAmount : ctx.random.Between(rules.minAmount, rules.maxAmount));
-        ctx.db.Prepare("INSERT INTO red_packets (account_id, amount, created_ms) VALUES (?, ?, ?)")
-            .Bind(1, accountId)
-            .Bind(2, pending.amount)
-            .Bind(3, ctx.nowMs)
-            .Run();
-    }
-    BaseResponseInfo reply = Balance(ctx.db, accountId, pending.amount, "");
-    transaction.Commit();
-    return SuccessPackage(reply);
-}
-
-HttpPackage PerformReward(RuleContext& ctx, int64_t accountId) {
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Pending pending = PendingPacket(ctx.db, accountId);
-    int32_t credited = 0;
-    if (pending.id != 0) {
-        ctx.db.Prepare("UPDATE red_packets SET credited = 1, credited_ms = ?, credited_day = ? WHERE id = ? AND credited = 0")
-            .Bind(1, ctx.nowMs)
-            .Bind(2, ctx.Today())
-            .Bind(3, pending.id)
-            .Run();
-        if (ctx.db.Changes() == 1) {
-            ChangeBalance(ctx.db, accountId, pending.amount, "red_packet", pending.id, ctx.nowMs);
-            credited = pending.amount;
-        }
-    }
-    // A repeat (no packet pending) credits nothing and tells the balance as it is.
-    BaseResponseInfo reply = Balance(ctx.db, accountId, credited, "");
-    transaction.Commit();
-    return SuccessPackage(reply);
-}
-
-HttpPackage PerformRedraw(RuleContext& ctx, int64_t accountId, const ThirdInnerSdk::PostRedrawInfo& request) {
-    auto lock = ctx.storage.LockWrites();
-    Transaction transaction(ctx.db, Transaction::Kind::Write);
-    ctx.db.LockAccount(accountId);
-    Account account = LoadAccount(ctx.db, accountId);
-    int32_t threshold = ctx.economy.redraw.threshold;
-    auto refuse = [&](std::string text) {
-        BaseResponseInfo reply = Balance(ctx.db, accountId, 0, std::move(text));
-        transaction.Commit();
+        reply.bonusMax = 0;
+        reply.status = WithdrawalStatus(ctx.db, account.id);
+        reply.redraw = economy.redraw.threshold;
+        *accountId = account.id;
         return SuccessPackage(reply);
-    };
-    if (WithdrawalStatus(ctx.db, accountId) == kRedrawUnderReview) return refuse("你有一笔提现正在审核中，请耐心等待");
-    bool bound = !account.payNumber.empty();
-    if (bound && (account.payNumber != request.payNumber || account.holderName != request.name)) {
-        return refuse("提现账号已绑定，不可更改");
-    }
-    if (account.balance < threshold) return refuse("余额满" + MoneyText(threshold) + "可提现");
+    });
+}
 
-    int64_t withdrawal =
-        ctx.db
-            .Prepare("INSERT INTO withdrawals (account_id, amount, status, pay_number, phone_number, holder_name, "
-                     "created_ms, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
-            .Bind(1, accountId)
-            .Bind(2, threshold)
-            .Bind(3, kRedrawUnderReview)
-            .Bind(4, request.payNumber)
-            .Bind(5, request.phoneNumber)
-            .Bind(6, request.name)
-            .Bind(7, ctx.nowMs)
-            .Bind(8, ctx.nowMs)
-            .RunForInt();
-    ctx.db.Prepare("UPDATE withdrawals SET order_no = ? WHERE id = ?")
-        .Bind(1, OrderNumber(ctx.Today(), withdrawal))
-        .Bind(2, withdrawal)
-        .Run();
-    if (!bound) {
-        ctx.db.Prepare("UPDATE accounts SET pay_number = ?, holder_name = ? WHERE id = ?")
-            .Bind(1, request.payNumber)
-            .Bind(2, request.name)
-            .Bind(3, accountId)
+HttpPackage QueryReward(RuleContext& outer, int64_t accountId) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Pending pending = PendingPacket(ctx.db, accountId);
+        if (pending.id == 0) {
+            const RewardRules& rules = ctx.economy.reward;
+            if (rules.dailyMax > 0 && PacketsCreditedToday(ctx, accountId) >= rules.dailyMax) {
+                return ErrorPackage(kCodeRefused, "今日红包已领完，明天再来吧");
+            }
+            bool first = true;
+            {
+                Query any = ctx.db.Prepare("SELECT 1 FROM red_packets WHERE account_id = ? LIMIT 1");
+                any.Bind(1, accountId);
+                first = !any.Step();
+            }
+            pending.amount = int32_t(first ? rules.firstAmount : ctx.random.Between(rules.minAmount, rules.maxAmount));
+            ctx.db.Prepare("INSERT INTO red_packets (account_id, amount, created_ms) VALUES (?, ?, ?)")
+                .Bind(1, accountId)
+                .Bind(2, pending.amount)
+                .Bind(3, ctx.nowMs)
+                .Run();
+        }
+        return SuccessPackage(Balance(ctx.db, accountId, pending.amount, ""));
+    });
+}
+
+HttpPackage PerformReward(RuleContext& outer, int64_t accountId) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Pending pending = PendingPacket(ctx.db, accountId);
+        int32_t credited = 0;
+        if (pending.id != 0) {
+            ctx.db.Prepare("UPDATE red_packets SET credited = 1, credited_ms = ?, credited_day = ? WHERE id = ? AND credited = 0")
+                .Bind(1, ctx.nowMs)
+                .Bind(2, ctx.Today())
+                .Bind(3, pending.id)
+                .Run();
+            if (ctx.db.Changes() == 1) {
+                ChangeBalance(ctx.db, accountId, pending.amount, "red_packet", pending.id, ctx.nowMs);
+                credited = pending.amount;
+            }
+        }
+        // A repeat (no packet pending) credits nothing and tells the balance as it is.
+        return SuccessPackage(Balance(ctx.db, accountId, credited, ""));
+    });
+}
+
+HttpPackage PerformRedraw(RuleContext& outer, int64_t accountId, const ThirdInnerSdk::PostRedrawInfo& request) {
+    return InWriteTransaction(outer, [&](RuleContext& ctx) {
+        ctx.db.LockAccount(accountId);
+        Account account = LoadAccount(ctx.db, accountId);
+        int32_t threshold = ctx.economy.redraw.threshold;
+        auto refuse = [&](std::string text) { return SuccessPackage(Balance(ctx.db, accountId, 0, std::move(text))); };
+        if (WithdrawalStatus(ctx.db, accountId) == kRedrawUnderReview) return refuse("你有一笔提现正在审核中，请耐心等待");
+        bool bound = !account.payNumber.empty();
+        if (bound && (account.payNumber != request.payNumber || account.holderName != request.name)) {
+            return refuse("提现账号已绑定，不可更改");
+        }
+        if (account.balance < threshold) return refuse("余额满" + MoneyText(threshold) + "可提现");
+
+        int64_t withdrawal =
+            ctx.db
+                .Prepare("INSERT INTO withdrawals (account_id, amount, status, pay_number, phone_number, holder_name, "
+                         "created_ms, updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                .Bind(1, accountId)
+                .Bind(2, threshold)
+                .Bind(3, kRedrawUnderReview)
+                .Bind(4, request.payNumber)
+                .Bind(5, request.phoneNumber)
+                .Bind(6, request.name)
+                .Bind(7, ctx.nowMs)
+                .Bind(8, ctx.nowMs)
+                .RunForInt();
+        ctx.db.Prepare("UPDATE withdrawals SET order_no = ? WHERE id = ?")
+            .Bind(1, OrderNumber(ctx.Today(), withdrawal))
+            .Bind(2, withdrawal)
             .Run();
-    }
-    ChangeBalance(ctx.db, accountId, -int64_t(threshold), "withdrawal", withdrawal, ctx.nowMs);
-    BaseResponseInfo reply = Balance(ctx.db, accountId, 0, "提现申请已提交，正在审核中");
-    transaction.Commit();
-    return SuccessPackage(reply);
+        if (!bound) {
+            ctx.db.Prepare("UPDATE accounts SET pay_number = ?, holder_name = ? WHERE id = ?")
+                .Bind(1, request.payNumber)
+                .Bind(2, request.name)
+                .Bind(3, accountId)
+                .Run();
+        }
+        ChangeBalance(ctx.db, accountId, -int64_t(threshold), "withdrawal", withdrawal, ctx.nowMs);
+        return SuccessPackage(Balance(ctx.db, accountId, 0, "提现申请已提交，正在审核中"));
+    });
 }
 
 HttpPackage RedrawHistory(RuleContext& ctx, int64_t accountId) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game rules behind each operation: red packets, withdrawals, battles. Each handler runs its own
-// transaction and answers the envelope to send (a reply record, or a refusal with a text).
+// transaction and answers the envelope to send (a reply record, or a refusal with a text). Reads that decide a
+// write (a balance, a packet already credited, the day's allowances) are made inside the write transaction.
 
 #include "backend/protocol/HttpPackage.h"
 #include "backend/protocol/RequestRecords.h"
@@ -45,6 +46,20 @@ struct RuleContext {
 
     int64_t Today() const { return DayOf(nowMs, economy.dayUtcOffsetMinutes); }
 };
+
+// Runs `rule` (HttpPackage(RuleContext&), its context on the connection to write on) as one write transaction:
+// its writes are kept when it answers success and undone otherwise, so a refusal writes nothing. Returns once
+// they are durable; a failed commit throws, and the answer is never sent.
+template <class Rule>
+ThirdInnerSdk::HttpPackage InWriteTransaction(RuleContext& ctx, Rule&& rule) {
+    ThirdInnerSdk::HttpPackage reply;
+    ctx.storage.Write(ctx.db, [&](Connection& db) {
+        RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer};
+        reply = rule(inner);
+        return reply.IsSuccess();
+    });
+    return reply;
+}
 
 // "12.34元": the money text of the game's messages.
 std::string MoneyText(int64_t hundredths);

@@ -91,6 +91,8 @@ Query SqliteConnection::Prepare(const char* sql) {
 
 int SqliteConnection::Changes() const { return sqlite3_changes(db_); }
 
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 void SqliteConnection::Begin(TransactionKind kind) {
     Exec(kind == TransactionKind::Read ? "BEGIN" : "BEGIN IMMEDIATE");
 }

@@ -29,6 +29,8 @@ public:
     int SchemaVersion() override;
     void SetSchemaVersion(int version) override;
     std::string Dialect(std::string_view migration) const override { return std::string(migration); }
+    // Inside BEGIN ... COMMIT; false once SQLite rolled a transaction back by itself (a full disk, an I/O error).
+    bool InTransaction() const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -1,5 +1,6 @@
 #include "server/Storage.h"
 
+#include "server/GroupCommit.h"
 #include "server/Postgres.h"
 #include "server/PrivateFiles.h"
 #include "server/Sqlite.h"
@@ -151,12 +152,17 @@ Storage::Storage(const Target& target, int connections) : target_(target), postg
     Migrate(*first);
     pool_.push_back(std::move(first));
     for (int i = 1; i < connections; ++i) pool_.push_back(Open());
+    if (!postgres_) commits_ = std::make_unique<GroupCommit>(OpenSqlite());
 }
 
 Storage::~Storage() = default;
 
 std::unique_ptr<Connection> Storage::Open() {
     if (postgres_) return std::make_unique<PostgresConnection>(target_.postgres);
+    return OpenSqlite();
+}
+
+std::unique_ptr<SqliteConnection> Storage::OpenSqlite() {
     auto connection = std::make_unique<SqliteConnection>(target_.file);
     // Money tables: a committed credit survives a power cut.
     connection->Exec("PRAGMA synchronous = FULL");
@@ -175,6 +181,15 @@ void Storage::Migrate(Connection& connection) {
     for (; version < kSchemaVersion; ++version) connection.Exec(connection.Dialect(kMigrations[version]).c_str());
     connection.SetSchemaVersion(kSchemaVersion);
     transaction.Commit();
+}
+
+void Storage::Write(Connection& own, const std::function<bool(Connection&)>& work) {
+    if (commits_) {
+        commits_->Run(work);
+        return;
+    }
+    Transaction transaction(own, Transaction::Kind::Write);
+    if (work(own)) transaction.Commit();
 }
 
 Storage::Lease Storage::Acquire() {

@@ -1,19 +1,24 @@
 #pragma once
 // The server's database, SQLite (embedded, the default) or PostgreSQL (shared by several server processes):
 // the schema (created and migrated on open, the same versions in both) and a pool of connections for the
-// request threads. SQLite runs in WAL with synchronous FULL, and its writers also pass one in-process lock, so
-// they queue fairly instead of spinning on SQLite's busy handler.
+// request threads. SQLite runs in WAL with synchronous FULL; its write transactions all go through one write
+// connection that commits them in groups (GroupCommit), so one fsync serves many requests and writers queue
+// fairly instead of spinning on SQLite's busy handler.
 
 #include "server/Database.h"
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace refserver {
+
+class GroupCommit;
+class SqliteConnection;
 
 class Storage {
 public:
@@ -47,15 +52,20 @@ public:
     };
 
     Lease Acquire();
-    // Held around every write transaction of this process; PostgreSQL needs none (its transactions lock
-    // the account's row, across processes).
-    std::unique_lock<std::mutex> LockWrites() {
-        return postgres_ ? std::unique_lock<std::mutex>() : std::unique_lock(writeMutex_);
-    }
+
+    // Runs `work` in a write transaction and returns once what it kept is durable. `work` returns true to keep
+    // its writes, false to undo them (a refusal); when it throws they are undone and the exception comes out
+    // here. `work` gets the connection to write on: on SQLite the shared write connection, in a batch with other
+    // requests (GroupCommit); on PostgreSQL `own`, in a transaction of its own (the database groups commits
+    // itself).
+    void Write(Connection& own, const std::function<bool(Connection&)>& work);
     bool IsPostgres() const { return postgres_; }
+    // SQLite's group commit (tests hold and fail batches through it); none on PostgreSQL.
+    GroupCommit* GroupCommits() { return commits_.get(); }
 
 private:
     std::unique_ptr<Connection> Open();
+    std::unique_ptr<SqliteConnection> OpenSqlite();
     void Migrate(Connection& connection);
 
     Target target_;
@@ -63,7 +73,7 @@ private:
     std::mutex poolMutex_;
     std::condition_variable poolReady_;
     std::vector<std::unique_ptr<Connection>> pool_;
-    std::mutex writeMutex_;
+    std::unique_ptr<GroupCommit> commits_;
 };
 
 }  // namespace refserver

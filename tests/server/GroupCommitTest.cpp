@@ -1,0 +1,210 @@
+// Group commit on SQLite: requests that queue behind a commit share the next one, each in its own savepoint.
+// The tests hold the first batch in its commit so that the next requests queue behind it and make up the
+// second batch together, then check what each request got and what the database kept.
+#include "ServerTestSupport.h"
+
+#include "server/GroupCommit.h"
+#include "server/Rules.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace servertest {
+namespace {
+
+using ThirdInnerSdk::BaseResponseInfo;
+using ThirdInnerSdk::PostRewardInfo;
+
+// A service on its own SQLite file with connections for every caller, and a gate that holds the first batch in
+// its commit until Release().
+class GroupCommitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        economy.dayUtcOffsetMinutes = 0;
+        economy.reward.firstAmount = 777;
+        storage = std::make_unique<refserver::Storage>(dir.Path() / "commit.db", 16);
+        random = std::make_unique<refserver::Random>(7);
+        service = std::make_unique<refserver::Service>(*storage, economy, *random, [] { return int64_t(1700000000000); },
+                                                       false);
+        commits = storage->GroupCommits();
+        ASSERT_NE(commits, nullptr);
+    }
+    void TearDown() override {
+        Release();
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    // Starts a write that becomes the first batch and waits until it is held in its commit.
+    void HoldFirstBatch() {
+        commits->SetBeforeCommit([this](std::size_t size) {
+            std::unique_lock lock(mutex);
+            batchSizes.push_back(size);
+            if (batchSizes.size() == 1) {
+                held = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+            }
+            if (onSecondCommit && batchSizes.size() == 2) onSecondCommit();
+        });
+        threads.emplace_back([this] { storage->Write(*storage->Acquire(), [](refserver::Connection&) { return true; }); });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return held; });
+    }
+    // Runs `call` on a thread of its own once the ones before it are queued, so they queue in this order.
+    void Queue(std::function<void()> call) {
+        std::size_t before = threads.size() - 1;
+        threads.emplace_back(std::move(call));
+        while (commits->Waiting() < before + 1) std::this_thread::yield();
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    void JoinAll() {
+        Release();
+        for (std::thread& thread : threads) thread.join();
+        threads.clear();
+    }
+    std::string StartAccount(const std::string& uuid) {
+        HttpPackage reply = Call(OPERATION::START_USER_ACCOUNT, ThirdInnerSdk::PostUserInfo{"CN", "", uuid, "", 1, 100}, "");
+        return DataOf<ThirdInnerSdk::UserAccountSettings>(reply).token;
+    }
+    template <class T>
+    HttpPackage Call(OPERATION op, const T& record, const std::string& token) {
+        return service->Handle(PathOf(op), token, ThirdInnerSdk::WriteRecord(record)).package;
+    }
+    bool HasUuid(refserver::Connection& db, const std::string& uuid) {
+        refserver::Query query = db.Prepare("SELECT 1 FROM accounts WHERE uuid = ?");
+        query.Bind(1, uuid);
+        return query.Step();
+    }
+
+    TempDir dir;
+    refserver::Economy economy;
+    std::unique_ptr<refserver::Storage> storage;
+    std::unique_ptr<refserver::Random> random;
+    std::unique_ptr<refserver::Service> service;
+    refserver::GroupCommit* commits = nullptr;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    std::vector<std::size_t> batchSizes;
+    std::function<void()> onSecondCommit;  // under `mutex`, just before the second batch's COMMIT
+};
+
+void InsertUuid(refserver::Connection& db, const std::string& uuid) {
+    db.Prepare("INSERT INTO accounts (uuid, battle_name, created_ms, started_ms) VALUES (?, '', 0, 0)").Bind(1, uuid).Run();
+}
+
+TEST_F(GroupCommitTest, AFailedRequestUndoesOnlyItsOwnWorkUnseenByTheOthersAndNoneReturnsBeforeTheCommit) {
+    HoldFirstBatch();
+    std::atomic<int> returned{0};
+    std::string thrown;
+    bool sawFailedWork = true;
+    // Kept, thrown after writing, refused after writing, and kept after looking for what the two failed ones wrote.
+    Queue([&] {
+        storage->Write(*storage->Acquire(), [](refserver::Connection& db) {
+            InsertUuid(db, "kept-1");
+            return true;
+        });
+        returned.fetch_add(1);
+    });
+    Queue([&] {
+        try {
+            storage->Write(*storage->Acquire(), [](refserver::Connection& db) -> bool {
+                InsertUuid(db, "thrown");
+                throw std::runtime_error("a rule failed");
+            });
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        returned.fetch_add(1);
+    });
+    Queue([&] {
+        storage->Write(*storage->Acquire(), [](refserver::Connection& db) {
+            InsertUuid(db, "refused");
+            return false;
+        });
+        returned.fetch_add(1);
+    });
+    Queue([&] {
+        storage->Write(*storage->Acquire(), [&](refserver::Connection& db) {
+            sawFailedWork = HasUuid(db, "thrown") || HasUuid(db, "refused");
+            InsertUuid(db, "kept-4");
+            return true;
+        });
+        returned.fetch_add(1);
+    });
+    int returnedBeforeCommit = -1;
+    onSecondCommit = [&] { returnedBeforeCommit = returned.load(); };
+    JoinAll();
+
+    EXPECT_EQ(batchSizes, (std::vector<std::size_t>{1, 4}));
+    EXPECT_EQ(returnedBeforeCommit, 0);
+    EXPECT_EQ(thrown, "a rule failed");
+    EXPECT_FALSE(sawFailedWork);
+    refserver::Storage::Lease db = storage->Acquire();
+    EXPECT_TRUE(HasUuid(*db, "kept-1"));
+    EXPECT_TRUE(HasUuid(*db, "kept-4"));
+    EXPECT_FALSE(HasUuid(*db, "thrown"));
+    EXPECT_FALSE(HasUuid(*db, "refused"));
+}
+
+TEST_F(GroupCommitTest, AFailedCommitFailsEveryRequestOfItsBatchAndKeepsNone) {
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 4; ++i) {
+        tokens.push_back(StartAccount("player-" + std::to_string(i)));
+        ASSERT_TRUE(Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}, tokens.back()).IsSuccess());
+    }
+    HoldFirstBatch();
+    std::vector<int32_t> codes(tokens.size(), 0);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        Queue([&, i] { codes[i] = Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, tokens[i]).code; });
+    }
+    onSecondCommit = [] { throw refserver::StorageError("disk I/O error (injected)"); };
+    JoinAll();
+
+    EXPECT_EQ(batchSizes, (std::vector<std::size_t>{1, 4}));
+    EXPECT_EQ(codes, std::vector<int32_t>(tokens.size(), refserver::kCodeServerError));
+    EXPECT_EQ(CountRows(*storage, "ledger"), 0);
+    // Nothing was half kept: the packet is still pending and the next try credits it.
+    HttpPackage again = Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, tokens[0]);
+    ASSERT_TRUE(again.IsSuccess());
+    EXPECT_EQ(DataOf<BaseResponseInfo>(again).credit, 777);
+    EXPECT_EQ(CheckMoney(*storage).ledgerSum, 777);
+}
+
+TEST_F(GroupCommitTest, CreditsOfOnePacketInOneBatchCreditItOnce) {
+    std::string token = StartAccount("one-packet");
+    ASSERT_TRUE(Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}, token).IsSuccess());
+    HoldFirstBatch();
+    constexpr std::size_t kCallers = 8;
+    std::vector<HttpPackage> replies(kCallers);
+    for (std::size_t i = 0; i < kCallers; ++i) {
+        Queue([&, i] { replies[i] = Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, token); });
+    }
+    JoinAll();
+
+    EXPECT_EQ(batchSizes, (std::vector<std::size_t>{1, kCallers}));
+    int credited = 0;
+    for (const HttpPackage& reply : replies) {
+        ASSERT_TRUE(reply.IsSuccess()) << reply.code << " " << reply.msg;
+        BaseResponseInfo info = DataOf<BaseResponseInfo>(reply);
+        EXPECT_EQ(info.total, 777);
+        if (info.credit == 777) ++credited;
+    }
+    EXPECT_EQ(credited, 1);
+    MoneyCheck money = CheckMoney(*storage);
+    EXPECT_EQ(money.ledgerSum, 777);
+    EXPECT_EQ(money.balanceSum, 777);
+}
+
+}  // namespace
+}  // namespace servertest
