@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -42,6 +43,10 @@ Texture::Texture(SDL_Surface* surface, std::string name)
     height_ = surface_ ? surface_->h : 0;
 }
 
+Texture::Texture(int width, int height, std::function<SDL_Surface*()> decode, std::string name)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), reload_(std::move(decode)), name_(std::move(name)),
+      id_(NextTextureId()) {}
+
 Texture::~Texture() {
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -57,7 +62,7 @@ SDL_Surface* Texture::Surface() const {
         again = nullptr;
     }
     if (!again) {
-        Log::Error("cannot decode the picture " + name_ + " again");
+        Log::Error("cannot decode the picture " + name_);
         return nullptr;
     }
     SDL_SetSurfaceBlendMode(again, SDL_BLENDMODE_BLEND);
@@ -150,6 +155,23 @@ std::shared_ptr<Sprite> LoadSpriteFromMemory(const void* data, std::size_t size,
     auto texture = std::make_shared<Texture>(surface, name);
     if (texture->Width() == 0) return nullptr;
     return Sprite::FromTexture(std::move(texture));
+}
+
+bool PngSize(const void* data, std::size_t size, int& width, int& height) {
+    // The 8-byte signature, then the IHDR chunk first: length 13, "IHDR", width, height (big-endian).
+    static constexpr unsigned char kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (size < sizeof kStart + 8 || std::memcmp(bytes, kStart, sizeof kStart) != 0) return false;
+    const auto u32 = [bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
+    };
+    const std::uint32_t w = u32(sizeof kStart), h = u32(sizeof kStart + 4);
+    // A PNG's sides are 1 to 2^31 - 1; SDL's surfaces stop well below that.
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 }  // namespace engine

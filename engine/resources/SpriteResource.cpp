@@ -23,13 +23,21 @@ std::unordered_map<const Sprite*, std::string>& SpritePaths() {
 std::shared_ptr<const Sprite> ResourceKind<Sprite>::Decode(std::shared_ptr<const Bytes> bytes, const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    auto loaded = LoadSpriteFromMemory(bytes->data(), bytes->size(), name);
-    if (!loaded) return nullptr;  // the loader logged why
-    // The file's bytes are a fraction of the pixels: kept, so the pixels can go once the renderer has a copy.
-    loaded->texture->SetReload([bytes] {
+    const auto decode = [bytes] {
         SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         return stream ? IMG_Load_RW(stream, 1) : nullptr;
-    });
+    };
+    // The file's bytes are a fraction of the pixels: kept, so the pixels are decoded only when the renderer makes
+    // its copy (a view's hidden pictures cost nothing until shown) and can go again once it has.
+    std::shared_ptr<Sprite> loaded;
+    int width = 0, height = 0;
+    if (PngSize(bytes->data(), bytes->size(), width, height)) {
+        loaded = Sprite::FromTexture(std::make_shared<Texture>(width, height, decode, name));
+    } else {
+        loaded = LoadSpriteFromMemory(bytes->data(), bytes->size(), name);
+        if (!loaded) return nullptr;  // the loader logged why
+        loaded->texture->SetReload(decode);
+    }
     // The sprite lives as long as someone holds it; its entry goes with it.
     const Sprite* raw = loaded.get();
     SpritePaths()[raw] = path;

@@ -366,8 +366,9 @@ TEST_F(RenderTest, ScreenshotsWriteWhatWasDrawn) {
 
 }  // namespace
 
-// A picture decoded from a file's bytes is kept once: the renderer's copy holds it, and the pixels are decoded
-// again only when something needs them (the grey copy, a new renderer).
+// A picture decoded from a file's bytes is kept once: its size comes from the header, the pixels are decoded when
+// the renderer makes its copy, which then holds them; they are decoded again only when something needs them (the
+// grey copy, a new renderer).
 TEST_F(RenderTest, ADecodedPictureIsKeptOnceAndDecodedAgainWhenNeeded) {
     const auto original = HalfAndHalfSprite();
     std::vector<std::uint8_t> png(64 * 1024);
@@ -377,7 +378,9 @@ TEST_F(RenderTest, ADecodedPictureIsKeptOnceAndDecodedAgainWhenNeeded) {
     SDL_RWclose(out);
     const auto sprite = ResourceKind<Sprite>::Decode(std::make_shared<const Bytes>(png), "Textures/halves");
     ASSERT_TRUE(sprite);
-    EXPECT_TRUE(sprite->texture->HoldsPixels());
+    EXPECT_FALSE(sprite->texture->HoldsPixels()) << "not decoded before it is drawn";
+    EXPECT_EQ(sprite->texture->Width(), 100);
+    EXPECT_EQ(sprite->texture->Height(), original->texture->Height());
 
     Node* canvas = ui_.MakeCanvas("Canvas");
     Image* image = ui_.MakeBox(canvas, "Brick", {100, 100, 200, 200}, Color::White());
