@@ -76,28 +76,45 @@ void Texture::ReleasePixels() const {
     surface_ = nullptr;
 }
 
+namespace {
+
+// A greyscale copy of `pixels` (Rec. 601 luma of each pixel, alpha kept); null on failure.
+SDL_Surface* GreyCopy(SDL_Surface* pixels) {
+    if (!pixels) return nullptr;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (copy && SDL_LockSurface(copy) == 0) {
+        for (int y = 0; y < copy->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+            for (int x = 0; x < copy->w; ++x) {
+                const Uint32 p = row[x];
+                const Uint32 r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                // Rec. 601 luma in integers: the same grey everywhere.
+                const Uint32 l = (r * 299 + g * 587 + b * 114 + 500) / 1000;
+                row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+            }
+        }
+        SDL_UnlockSurface(copy);
+    }
+    return copy;
+}
+
+}  // namespace
+
 const Texture& Texture::Grey() const {
     if (grey_) return *grey_;
-    SDL_Surface* copy = nullptr;
     const bool held = HoldsPixels();
-    if (SDL_Surface* pixels = Surface()) {
-        copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (copy && SDL_LockSurface(copy) == 0) {
-            for (int y = 0; y < copy->h; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
-                for (int x = 0; x < copy->w; ++x) {
-                    const Uint32 p = row[x];
-                    const Uint32 r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                    // Rec. 601 luma in integers: the same grey everywhere.
-                    const Uint32 l = (r * 299 + g * 587 + b * 114 + 500) / 1000;
-                    row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
-                }
-            }
-            SDL_UnlockSurface(copy);
-        }
-    }
+    SDL_Surface* copy = GreyCopy(Surface());
     if (!held) ReleasePixels();
     grey_ = std::make_unique<Texture>(copy, name_ + " (grey)");
+    // Made again from this picture's pixels when needed, so the renderer's copy can be the only one.
+    if (reload_) {
+        grey_->SetReload([this] {
+            const bool kept = HoldsPixels();
+            SDL_Surface* again = GreyCopy(Surface());
+            if (!kept) ReleasePixels();
+            return again;
+        });
+    }
     return *grey_;
 }
 
