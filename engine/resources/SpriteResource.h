@@ -39,7 +39,7 @@ std::string SpriteResourcePath(const Sprite& sprite);
 // (the launch art, while the window opens); the sprite of such a path takes its pixels from there. Missing
 // pictures are skipped; one that cannot be decoded there is decoded again, with its error, when drawn.
 void PrefetchPictures(const std::vector<std::string>& paths);
-// The sprite paths (values of "sprite" properties) the template at `path` names, in order, each once; none when
+// The sprite paths (values of "sprite" properties) the template at `path` names, each once; none when
 // there is no such template or it does not parse.
 std::vector<std::string> TemplateSpritePaths(std::string_view path);
 
