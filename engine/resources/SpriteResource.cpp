@@ -101,6 +101,8 @@ void PrefetchPictures(const std::vector<std::string>& paths) {
     if (jobs.empty()) return;
     Prefetched().workers.emplace_back([jobs = std::move(jobs)]() mutable {
         for (auto& [file, promise] : jobs) promise.set_value(DecodeFile(file));
+        // SDL keeps an error text per thread (a failed decode sets one); this thread is not SDL's to clean up.
+        SDL_TLSCleanup();
     });
 }
 
