@@ -27,6 +27,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Host.h"
 #include "engine/resources/Resources.h"
+#include "engine/resources/SpriteResource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/demo/EngineDemo.h"
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
     const char* backendSettings = std::getenv(ThirdInnerSdk::VeskoDefine::kSettingsEnv);
     ConfigureBackend(line, backendSettings ? backendSettings : "");
 
+    // The launch art decodes on a thread of its own while the window opens: the player sees it sooner.
+    if (!options.headless && !line.demo && line.scene.empty())
+        engine::PrefetchPictures(engine::TemplateSpritePaths(std::string("Scene/") + LocalGlobalSetting::SCENE_LAUNCHER));
     engine::Host host(options);
     if (!host.Open()) {
         std::fprintf(stderr, "%s: %s\n", kProgram, host.LastError().c_str());

@@ -126,7 +126,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME vantle-puzzle)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The texts are drawn with system fonts found through fontconfig: a Latin face and a Chinese one.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei")
+# libcurl is loaded at run time (the first backend request), so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-wqy-microhei, libcurl4")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "vantle-server")
 # A summary line, then the long description (cpack indents its lines).
 set(CPACK_COMPONENT_GAME_DESCRIPTION "casual number puzzle: merge equal bricks and reach 11

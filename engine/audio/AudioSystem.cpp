@@ -96,17 +96,42 @@ int AudioSystem::StartChannel(const AudioClip& clip, bool loop, float volume) {
     return channel;
 }
 
+bool AudioSystem::StartStream(const AudioClip& clip, bool loop, float volume) {
+    FreeMusic();
+    const Bytes& data = *clip.Data();
+    SDL_RWops* source = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    music_.stream = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!music_.stream) {
+        Log::Error("music \"" + clip.Path() + "\" cannot be read: " + Mix_GetError());
+        return false;
+    }
+    Mix_VolumeMusic(MixerVolume(volume));
+    if (Mix_PlayMusic(music_.stream, loop ? -1 : 0) != 0) {
+        Log::Error("music \"" + clip.Path() + "\" cannot be played: " + Mix_GetError());
+        Mix_FreeMusic(music_.stream);
+        music_.stream = nullptr;
+        return false;
+    }
+    return true;
+}
+
 VoiceId AudioSystem::Play(std::shared_ptr<const AudioClip> clip, bool loop, float volume) {
     if (!clip) return 0;
     Voice voice;
     voice.loop = loop;
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
     voice.startedAt = engine_.UnscaledTime();
-    if (device_) {
+    const VoiceId id = nextVoice_++;
+    if (device_ && clip->Length() >= kStreamSeconds) {
+        // Long clips stream from their file rather than sit decoded in memory whole.
+        if (!StartStream(*clip, loop, voice.volume)) return 0;
+        voice.streamed = true;
+        music_.voice = id;
+        music_.source = clip;
+    } else if (device_) {
         voice.channel = StartChannel(*clip, loop, voice.volume);
         if (voice.channel < 0) return 0;
     }
-    const VoiceId id = nextVoice_++;
     voice.id = id;
     if (voice.channel >= 0) channelOwner_[static_cast<std::size_t>(voice.channel)] = id;
     played_.push_back({clip->Name(), voice.channel, loop, false, engine_.FrameCount()});
@@ -116,6 +141,8 @@ VoiceId AudioSystem::Play(std::shared_ptr<const AudioClip> clip, bool loop, floa
 }
 
 bool AudioSystem::Ended(const Voice& voice) const {
+    // A streamed voice ends when the stream went to another or ran out.
+    if (voice.streamed) return !OwnsStream(voice) || !Mix_PlayingMusic();
     // A finished voice's channel may already play a newer one.
     if (voice.channel >= 0)
         return channelOwner_[static_cast<std::size_t>(voice.channel)] != voice.id || !Mix_Playing(voice.channel);
@@ -142,6 +169,7 @@ void AudioSystem::Stop(VoiceId id) {
         Mix_HaltChannel(channel);
         channelOwner_[static_cast<std::size_t>(channel)] = 0;
     }
+    if (OwnsStream(it->second)) FreeMusic();
     voices_.erase(it);
 }
 
@@ -151,6 +179,7 @@ void AudioSystem::Pause(VoiceId id) {
     it->second.paused = true;
     it->second.pausedAt = engine_.UnscaledTime();
     if (it->second.channel >= 0) Mix_Pause(it->second.channel);
+    if (OwnsStream(it->second)) Mix_PauseMusic();
 }
 
 void AudioSystem::Resume(VoiceId id) {
@@ -159,6 +188,7 @@ void AudioSystem::Resume(VoiceId id) {
     it->second.paused = false;
     it->second.startedAt += engine_.UnscaledTime() - it->second.pausedAt;
     if (it->second.channel >= 0) Mix_Resume(it->second.channel);
+    if (OwnsStream(it->second)) Mix_ResumeMusic();
 }
 
 void AudioSystem::SetVolume(VoiceId id, float volume) {
@@ -166,6 +196,7 @@ void AudioSystem::SetVolume(VoiceId id, float volume) {
     if (it == voices_.end()) return;
     it->second.volume = std::clamp(volume, 0.0f, 1.0f);
     if (it->second.channel >= 0) Mix_Volume(it->second.channel, MixerVolume(it->second.volume));
+    if (OwnsStream(it->second)) Mix_VolumeMusic(MixerVolume(it->second.volume));
 }
 
 std::size_t AudioSystem::VoiceCount() const {
@@ -180,6 +211,7 @@ void AudioSystem::Pump() {
             const int channel = it->second.channel;
             if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == it->first)
                 channelOwner_[static_cast<std::size_t>(channel)] = 0;
+            if (OwnsStream(it->second)) FreeMusic();  // ran out: the stream can go
             it = voices_.erase(it);
         } else {
             ++it;  // sounding needs no frames: the mixer runs on its own thread
@@ -195,29 +227,18 @@ void AudioSystem::FreeMusic() {
         Mix_FreeMusic(music_.stream);
         music_.stream = nullptr;
     }
-    music_.clip.reset();  // only now: the stream read from its bytes
+    // Only now: the stream read from their bytes.
+    music_.clip.reset();
+    music_.source.reset();
+    music_.voice = 0;
     music_.paused = false;
 }
 
 bool AudioSystem::PlayMusic(std::shared_ptr<const AudioClip> clip, bool loop) {
     StopMusic();
     if (!clip) return false;
-    if (device_) {
-        const Bytes& data = *clip->Data();
-        SDL_RWops* source = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        music_.stream = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
-        if (!music_.stream) {
-            Log::Error("music \"" + clip->Path() + "\" cannot be read: " + Mix_GetError());
-            return false;
-        }
-        Mix_VolumeMusic(MixerVolume(music_.volume));
-        if (Mix_PlayMusic(music_.stream, loop ? -1 : 0) != 0) {
-            Log::Error("music \"" + clip->Path() + "\" cannot be played: " + Mix_GetError());
-            Mix_FreeMusic(music_.stream);
-            music_.stream = nullptr;
-            return false;
-        }
-    }
+    if (device_ && !StartStream(*clip, loop, music_.volume)) return false;
+    music_.source = clip;
     music_.loop = loop;
     music_.paused = false;
     music_.startedAt = engine_.UnscaledTime();
@@ -255,7 +276,7 @@ bool AudioSystem::IsMusicPlaying() const {
 
 void AudioSystem::SetMusicVolume(float volume) {
     music_.volume = std::clamp(volume, 0.0f, 1.0f);
-    if (music_.stream) Mix_VolumeMusic(MixerVolume(music_.volume));
+    if (music_.stream && music_.voice == 0) Mix_VolumeMusic(MixerVolume(music_.volume));
 }
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 // device) everything carries on silently after one warning: voices and music keep their state and end when
 // their clip would have ended, on the engine's real time.
 //
+// A voice of a long clip (kStreamSeconds or more: the music) is streamed from the clip's file on the mixer's one
+// music stream instead of being decoded whole (a minute of 44.1 kHz stereo is 10 MB); it replaces the music track
+// and any other streamed voice, as there is one stream.
+//
 // Played() records every clip started (voices and music), for tests and diagnostics. Tests run with
 // SDL_AUDIODRIVER=dummy; SDL_AUDIODRIVER=disk (with SDL_DISKAUDIOFILE) writes the real mix to a file.
 // Main thread only.
@@ -27,6 +31,8 @@ using VoiceId = std::uint64_t;  // 0 is never a voice
 class AudioSystem {
 public:
     static constexpr FramePhase kPhase = FramePhase::LateUpdate;
+    // Clips at least this long (seconds) play streamed.
+    static constexpr float kStreamSeconds = 10.0f;
 
     explicit AudioSystem(Engine& engine);
     // Stops everything and closes the device.
@@ -92,6 +98,7 @@ private:
         VoiceId id = 0;
         std::shared_ptr<const AudioClip> clip;
         int channel = -1;
+        bool streamed = false;     // on the music stream, not a channel
         bool loop = false;
         bool paused = false;
         float volume = 1.0f;
@@ -101,6 +108,8 @@ private:
     struct Music {
         std::shared_ptr<const AudioClip> clip;
         _Mix_Music* stream = nullptr;
+        VoiceId voice = 0;  // the streamed voice the stream plays for; 0 for the music track
+        std::shared_ptr<const AudioClip> source;  // whose bytes the stream reads: kept until the stream is freed
         bool loop = true;
         bool paused = false;
         float volume = 1.0f;
@@ -112,6 +121,9 @@ private:
     void CloseDevice();
     bool Ended(const Voice& voice) const;
     int StartChannel(const AudioClip& clip, bool loop, float volume);
+    // Puts `clip` on the music stream (the old stream goes); false when the mixer cannot read or play it.
+    bool StartStream(const AudioClip& clip, bool loop, float volume);
+    bool OwnsStream(const Voice& voice) const { return voice.streamed && music_.stream && music_.voice == voice.id; }
     void FreeMusic();
 
     Engine& engine_;

@@ -156,6 +156,8 @@ public:
     void Destroy(Component* component);
     // Destroys every scene node (as Destroy); the persistent root and its nodes stay.
     void ClearScene();
+    // How many times the scene was cleared (a new scene began): the renderer lets the old one's pictures go.
+    std::uint64_t SceneClears() const { return sceneClears_; }
     // Moves `node` under the persistent root.
     void DontDestroyOnLoad(Node* node);
     // The first T in the scene, then under the persistent root (active nodes only unless includeInactive).
@@ -271,6 +273,7 @@ private:
     float unscaledDeltaTime_ = 0.0f;
     float timeScale_ = 1.0f;
     std::uint64_t frameCount_ = 0;
+    std::uint64_t sceneClears_ = 0;
     int targetFrameRate_ = 60;
 
     std::unique_ptr<detail::RoutineScheduler> scheduler_;

@@ -78,6 +78,7 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::ClearScene() {
+    ++sceneClears_;
     std::vector<Handle<Node>> top;
     top.reserve(sceneRoot_->children_.size());
     for (const auto& child : sceneRoot_->children_)

@@ -3,10 +3,11 @@
 #include "engine/core/Log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <cstring>
 #include <string_view>
 
 namespace engine {
@@ -33,9 +34,65 @@ using detail::HttpTransfer;
 
 CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH...), is loaded when the first request
+// is made rather than at start: a game without a backend never loads it, and the launch art shows sooner.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_strerror) multi_strerror = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+// The loaded library (started once), or null when it cannot be loaded (logged once).
+const CurlApi* Curl() {
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            Log::Error(std::string("HttpClient: libcurl cannot be loaded (") + dlerror() + "); every request will fail");
+            return nullptr;
+        }
+        static CurlApi loaded;
+        bool complete = true;
+        const auto bind = [&](auto& slot, const char* name) {
+            void* symbol = dlsym(library, name);
+            static_assert(sizeof slot == sizeof symbol);
+            std::memcpy(&slot, &symbol, sizeof slot);
+            complete = complete && symbol;
+        };
+        bind(loaded.global_init, "curl_global_init");
+        bind(loaded.easy_init, "curl_easy_init");
+        bind(loaded.easy_setopt, "curl_easy_setopt");
+        bind(loaded.easy_getinfo, "curl_easy_getinfo");
+        bind(loaded.easy_strerror, "curl_easy_strerror");
+        bind(loaded.easy_cleanup, "curl_easy_cleanup");
+        bind(loaded.slist_append, "curl_slist_append");
+        bind(loaded.slist_free_all, "curl_slist_free_all");
+        bind(loaded.multi_init, "curl_multi_init");
+        bind(loaded.multi_add_handle, "curl_multi_add_handle");
+        bind(loaded.multi_remove_handle, "curl_multi_remove_handle");
+        bind(loaded.multi_perform, "curl_multi_perform");
+        bind(loaded.multi_info_read, "curl_multi_info_read");
+        bind(loaded.multi_strerror, "curl_multi_strerror");
+        bind(loaded.multi_cleanup, "curl_multi_cleanup");
+        if (!complete) {
+            Log::Error("HttpClient: the libcurl found lacks functions the client needs; every request will fail");
+            return nullptr;
+        }
+        loaded.global_init(CURL_GLOBAL_DEFAULT);
+        return &loaded;
+    }();
+    return api;
 }
 
 std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* user) {
@@ -69,9 +126,9 @@ long TimeoutMilliseconds(double seconds) {
 // Sets an option; false (with the reason in `error`) when libcurl refuses it.
 template <class Value>
 bool Set(CURL* easy, CURLoption option, Value value, std::string& error) {
-    const CURLcode code = curl_easy_setopt(easy, option, value);
+    const CURLcode code = Curl()->easy_setopt(easy, option, value);
     if (code == CURLE_OK) return true;
-    error = std::string("the HTTP client could not be set up: ") + curl_easy_strerror(code);
+    error = std::string("the HTTP client could not be set up: ") + Curl()->easy_strerror(code);
     return false;
 }
 
@@ -89,10 +146,7 @@ const HttpResult& HttpOperation::Result() const { return transfer_->result; }
 // ---- HttpClient ------------------------------------------------------------------------------------------------
 
 HttpClient::HttpClient(Engine& engine, HttpClientOptions options) : engine_(engine), options_(std::move(options)) {
-    GlobalInit();
-    multi_ = curl_multi_init();
-    if (!multi_) Log::Error("HttpClient: libcurl could not make a multi handle; every request will fail");
-    // Input phase: a transfer that finishes in this pump resumes its routine in this frame's Routines phase.
+    // libcurl's multi handle is made with the first request. Input phase: a transfer that finishes in this pump resumes its routine in this frame's Routines phase.
     hook_ = engine_.AddFrameHook(FramePhase::Input, [this] { Pump(); });
 }
 
@@ -105,7 +159,7 @@ HttpClient::~HttpClient() {
         transfer->finished = true;
     }
     transfers_.clear();
-    if (multi_) curl_multi_cleanup(Multi(multi_));
+    if (multi_) Curl()->multi_cleanup(Multi(multi_));
 }
 
 HttpOperation HttpClient::Post(std::string url, std::string body, HttpHeaders headers, double timeoutSeconds) {
@@ -140,21 +194,27 @@ HttpOperation HttpClient::Send(HttpRequest request) {
     const HttpRequest& req = transfer->request;
     if (req.url.empty()) return fail("no URL");
     if (std::string bad = CheckHeaders(req.headers); !bad.empty()) return fail(bad);
+    if (!multi_) {
+        const CurlApi* curl = Curl();
+        multi_ = curl ? curl->multi_init() : nullptr;
+        if (curl && !multi_) Log::Error("HttpClient: libcurl could not make a multi handle");
+    }
     if (!multi_) return fail("the HTTP client is not available");
-    CURL* easy = curl_easy_init();
+    const CurlApi& curl = *Curl();
+    CURL* easy = curl.easy_init();
     if (!easy) return fail("the HTTP client could not make a request");
     transfer->easy = easy;
 
     for (const auto& [name, value] : req.headers) {
         // libcurl drops "Name:"; "Name;" is how an empty value is sent.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* grown = curl_slist_append(transfer->headers, line.c_str());
+        curl_slist* grown = curl.slist_append(transfer->headers, line.c_str());
         if (!grown) return fail("out of memory for the request headers");
         transfer->headers = grown;
     }
     if (req.method == HttpMethod::Post) {
         // No 100-continue round trip before the body.
-        curl_slist* grown = curl_slist_append(transfer->headers, "Expect:");
+        curl_slist* grown = curl.slist_append(transfer->headers, "Expect:");
         if (!grown) return fail("out of memory for the request headers");
         transfer->headers = grown;
     }
@@ -185,8 +245,8 @@ HttpOperation HttpClient::Send(HttpRequest request) {
     } else if (!Set(easy, CURLOPT_HTTPGET, 1L, error)) {
         return fail(error);
     }
-    if (CURLMcode code = curl_multi_add_handle(Multi(multi_), easy); code != CURLM_OK)
-        return fail(std::string("the request could not be started: ") + curl_multi_strerror(code));
+    if (CURLMcode code = curl.multi_add_handle(Multi(multi_), easy); code != CURLM_OK)
+        return fail(std::string("the request could not be started: ") + curl.multi_strerror(code));
 
     transfers_.push_back(std::move(transfer));
     engine_.KeepAnimating();
@@ -204,15 +264,16 @@ void HttpClient::Pump() {
             ++it;
         }
     }
+    const CurlApi& curl = *Curl();
     int running = 0;
-    if (CURLMcode code = curl_multi_perform(Multi(multi_), &running); code != CURLM_OK)
-        Log::Error(std::string("HttpClient: ") + curl_multi_strerror(code));
+    if (CURLMcode code = curl.multi_perform(Multi(multi_), &running); code != CURLM_OK)
+        Log::Error(std::string("HttpClient: ") + curl.multi_strerror(code));
 
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+    while (CURLMsg* message = curl.multi_info_read(Multi(multi_), &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         void* user = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &user);
+        curl.easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &user);
         auto* transfer = static_cast<HttpTransfer*>(user);
         if (!transfer) continue;
         Finish(*transfer, static_cast<int>(message->data.result));
@@ -224,7 +285,7 @@ void HttpClient::Pump() {
 void HttpClient::Finish(HttpTransfer& transfer, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl()->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK) {
         transfer.result.isDone = true;
         transfer.result.responseCode = status;
@@ -237,20 +298,21 @@ void HttpClient::Finish(HttpTransfer& transfer, int curlCode) {
         else if (transfer.errorText[0] != '\0')
             transfer.result.error = transfer.errorText;
         else
-            transfer.result.error = curl_easy_strerror(code);
+            transfer.result.error = Curl()->easy_strerror(code);
     }
     Discard(transfer);
     transfer.finished = true;
 }
 
 void HttpClient::Discard(HttpTransfer& transfer) {
+    // Either exists only once libcurl is loaded.
     if (transfer.easy) {
-        if (multi_) curl_multi_remove_handle(Multi(multi_), transfer.easy);
-        curl_easy_cleanup(transfer.easy);
+        if (multi_) Curl()->multi_remove_handle(Multi(multi_), transfer.easy);
+        Curl()->easy_cleanup(transfer.easy);
         transfer.easy = nullptr;
     }
     if (transfer.headers) {
-        curl_slist_free_all(transfer.headers);
+        Curl()->slist_free_all(transfer.headers);
         transfer.headers = nullptr;
     }
 }

@@ -16,21 +16,23 @@ namespace {
 
 constexpr std::uint32_t kChineseProbe = 0x4E2D;  // 中: a face that lacks it is no CJK face
 
-struct FaceKey {
+struct FontKey {
     std::string path;
     int index;
-    int size;
     int style;
-    friend bool operator<(const FaceKey& a, const FaceKey& b) {
-        return std::tie(a.path, a.index, a.size, a.style) < std::tie(b.path, b.index, b.size, b.style);
+    friend bool operator<(const FontKey& a, const FontKey& b) {
+        return std::tie(a.path, a.index, a.style) < std::tie(b.path, b.index, b.style);
     }
 };
 
-struct OpenFace {
-    FontFace face;
+// One SDL_ttf font of a file's face and style, with its faces by size.
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    int size = 0;  // what the font is set to now
     FcCharSet* charset = nullptr;
-    ~OpenFace() {
-        if (face.font) TTF_CloseFont(face.font);
+    std::map<int, std::unique_ptr<FontFace>> sizes;
+    ~OpenFont() {
+        if (font) TTF_CloseFont(font);
         if (charset) FcCharSetDestroy(charset);
     }
 };
@@ -38,7 +40,7 @@ struct OpenFace {
 struct Library {
     bool ttfReady = false;
     bool fcReady = false;
-    std::map<FaceKey, std::unique_ptr<OpenFace>> faces;
+    std::map<FontKey, std::unique_ptr<OpenFont>> faces;
     std::map<std::string, std::optional<FontFile>, std::less<>> found;
     std::optional<std::optional<FontFile>> chinese;
     std::map<std::string, FcCharSet*, std::less<>> charsets;  // coverage by font file path
@@ -137,29 +139,48 @@ FcCharSet* CoverageOf(const FontFile& file) {
 const FontFace* Open(const FontFile& file, int size, int style) {
     Library& lib = Lib();
     if (!lib.ttfReady) return nullptr;
-    FaceKey key{file.path.string(), file.index, size, style};
-    if (auto it = lib.faces.find(key); it != lib.faces.end()) return it->second ? &it->second->face : nullptr;
-    auto open = std::make_unique<OpenFace>();
-    open->face.font = TTF_OpenFontIndex(key.path.c_str(), size, file.index);
-    if (!open->face.font) {
-        lib.WarnOnce("cannot open the font " + key.path + ": " + TTF_GetError());
-        lib.faces.emplace(std::move(key), nullptr);
-        return nullptr;
+    FontKey key{file.path.string(), file.index, style};
+    auto it = lib.faces.find(key);
+    if (it == lib.faces.end()) {
+        auto open = std::make_unique<OpenFont>();
+        open->font = TTF_OpenFontIndex(key.path.c_str(), size, file.index);
+        if (!open->font) {
+            lib.WarnOnce("cannot open the font " + key.path + ": " + TTF_GetError());
+            lib.faces.emplace(std::move(key), nullptr);
+            return nullptr;
+        }
+        open->size = size;
+        TTF_SetFontStyle(open->font, style);
+        TTF_SetFontHinting(open->font, TTF_HINTING_LIGHT);
+        if (FcCharSet* coverage = CoverageOf(file)) open->charset = FcCharSetCopy(coverage);
+        it = lib.faces.emplace(std::move(key), std::move(open)).first;
     }
-    TTF_SetFontStyle(open->face.font, style);
-    TTF_SetFontHinting(open->face.font, TTF_HINTING_LIGHT);
-    open->face.ascent = TTF_FontAscent(open->face.font);
-    open->face.descent = TTF_FontDescent(open->face.font);
-    if (FcCharSet* coverage = CoverageOf(file)) {
-        open->charset = FcCharSetCopy(coverage);
-        open->face.charset = open->charset;
+    OpenFont* open = it->second.get();
+    if (!open) return nullptr;
+    std::unique_ptr<FontFace>& face = open->sizes[size];
+    if (!face) {
+        face = std::make_unique<FontFace>();
+        face->font = open->font;
+        face->charset = open->charset;
+        face->size = size;
+        face->fontSize = &open->size;
+        TTF_Font* sized = face->Sized();
+        face->ascent = TTF_FontAscent(sized);
+        face->descent = TTF_FontDescent(sized);
     }
-    const FontFace* face = &open->face;
-    lib.faces.emplace(std::move(key), std::move(open));
-    return face;
+    return face.get();
 }
 
 }  // namespace
+
+TTF_Font* FontFace::Sized() const {
+    if (font && fontSize && *fontSize != size) {
+        // Also empties SDL_ttf's own glyph cache of the font, which holds one size.
+        if (TTF_SetFontSize(font, size) != 0) Log::Error(std::string("cannot size a font: ") + TTF_GetError());
+        *fontSize = size;
+    }
+    return font;
+}
 
 bool FontFace::Covers(std::uint32_t codepoint) const {
     if (charset) return FcCharSetHasChar(static_cast<const FcCharSet*>(charset), codepoint) == FcTrue;

@@ -1,5 +1,7 @@
 #pragma once
-// Fonts found by fontconfig and opened with SDL_ttf, cached for the process. A font name is a fontconfig
+// Fonts found by fontconfig and opened with SDL_ttf, cached for the process. Each face of a file (and style) is
+// opened once and set to the size asked for on use: an open face of a CJK font costs a few hundred KB, and best
+// fit asks for many sizes. A font name is a fontconfig
 // pattern ("DejaVu Sans", "sans-serif:bold") or a path to a .ttf/.otf/.ttc file; "" is the default sans face.
 // Every face comes with the CJK fallback (fontconfig ":lang=zh-cn", face 0 of its collection), used for the
 // characters the face lacks. Main thread only.
@@ -19,14 +21,19 @@ struct FontFile {
     int index = 0;  // face within a collection (.ttc)
 };
 
-// One opened face at one pixel size, with what it covers.
+// One opened face at one pixel size, with what it covers. Faces of one file and style at different sizes share
+// one SDL_ttf font: take it through Sized() for anything that depends on the size.
 struct FontFace {
     TTF_Font* font = nullptr;
     const void* charset = nullptr;  // fontconfig coverage when the face came from fontconfig (FcCharSet*)
+    int size = 0;
     int ascent = 0;
     int descent = 0;  // negative below the baseline
+    int* fontSize = nullptr;  // the size the shared font is set to now
     // True when the face has a glyph for `codepoint`.
     bool Covers(std::uint32_t codepoint) const;
+    // The shared font, set to this face's size.
+    TTF_Font* Sized() const;
 };
 
 // The face for a text and its fallback; either may be missing (a log line said so once).

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -42,6 +43,10 @@ Texture::Texture(SDL_Surface* surface, std::string name)
     height_ = surface_ ? surface_->h : 0;
 }
 
+Texture::Texture(int width, int height, std::function<SDL_Surface*()> decode, std::string name)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), reload_(std::move(decode)), name_(std::move(name)),
+      id_(NextTextureId()) {}
+
 Texture::~Texture() {
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -57,7 +62,7 @@ SDL_Surface* Texture::Surface() const {
         again = nullptr;
     }
     if (!again) {
-        Log::Error("cannot decode the picture " + name_ + " again");
+        Log::Error("cannot decode the picture " + name_);
         return nullptr;
     }
     SDL_SetSurfaceBlendMode(again, SDL_BLENDMODE_BLEND);
@@ -71,28 +76,45 @@ void Texture::ReleasePixels() const {
     surface_ = nullptr;
 }
 
+namespace {
+
+// A greyscale copy of `pixels` (Rec. 601 luma of each pixel, alpha kept); null on failure.
+SDL_Surface* GreyCopy(SDL_Surface* pixels) {
+    if (!pixels) return nullptr;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (copy && SDL_LockSurface(copy) == 0) {
+        for (int y = 0; y < copy->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+            for (int x = 0; x < copy->w; ++x) {
+                const Uint32 p = row[x];
+                const Uint32 r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                // Rec. 601 luma in integers: the same grey everywhere.
+                const Uint32 l = (r * 299 + g * 587 + b * 114 + 500) / 1000;
+                row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+            }
+        }
+        SDL_UnlockSurface(copy);
+    }
+    return copy;
+}
+
+}  // namespace
+
 const Texture& Texture::Grey() const {
     if (grey_) return *grey_;
-    SDL_Surface* copy = nullptr;
     const bool held = HoldsPixels();
-    if (SDL_Surface* pixels = Surface()) {
-        copy = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (copy && SDL_LockSurface(copy) == 0) {
-            for (int y = 0; y < copy->h; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
-                for (int x = 0; x < copy->w; ++x) {
-                    const Uint32 p = row[x];
-                    const Uint32 r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                    // Rec. 601 luma in integers: the same grey everywhere.
-                    const Uint32 l = (r * 299 + g * 587 + b * 114 + 500) / 1000;
-                    row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
-                }
-            }
-            SDL_UnlockSurface(copy);
-        }
-    }
+    SDL_Surface* copy = GreyCopy(Surface());
     if (!held) ReleasePixels();
     grey_ = std::make_unique<Texture>(copy, name_ + " (grey)");
+    // Made again from this picture's pixels when needed, so the renderer's copy can be the only one.
+    if (reload_) {
+        grey_->SetReload([this] {
+            const bool kept = HoldsPixels();
+            SDL_Surface* again = GreyCopy(Surface());
+            if (!kept) ReleasePixels();
+            return again;
+        });
+    }
     return *grey_;
 }
 
@@ -150,6 +172,23 @@ std::shared_ptr<Sprite> LoadSpriteFromMemory(const void* data, std::size_t size,
     auto texture = std::make_shared<Texture>(surface, name);
     if (texture->Width() == 0) return nullptr;
     return Sprite::FromTexture(std::move(texture));
+}
+
+bool PngSize(const void* data, std::size_t size, int& width, int& height) {
+    // The 8-byte signature, then the IHDR chunk first: length 13, "IHDR", width, height (big-endian).
+    static constexpr unsigned char kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (size < sizeof kStart + 8 || std::memcmp(bytes, kStart, sizeof kStart) != 0) return false;
+    const auto u32 = [bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
+    };
+    const std::uint32_t w = u32(sizeof kStart), h = u32(sizeof kStart + 4);
+    // A PNG's sides are 1 to 2^31 - 1; SDL's surfaces stop well below that.
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 }  // namespace engine

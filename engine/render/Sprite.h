@@ -21,6 +21,8 @@ public:
     // Takes ownership of `surface` (converted to ARGB8888 when it is not already). Null surfaces give an empty
     // texture (Width() 0).
     Texture(SDL_Surface* surface, std::string name);
+    // A picture of a known size whose pixels are decoded by `decode` when first needed.
+    Texture(int width, int height, std::function<SDL_Surface*()> decode, std::string name);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -76,5 +78,7 @@ std::shared_ptr<Texture> LoadTextureFromFile(const std::filesystem::path& path);
 std::shared_ptr<Sprite> LoadSpriteFromFile(const std::filesystem::path& path);
 // Decodes a picture from bytes in memory; `name` names it in logs and becomes the sprite's name.
 std::shared_ptr<Sprite> LoadSpriteFromMemory(const void* data, std::size_t size, std::string name);
+// The width and height a PNG file's header gives; false when the bytes do not start like a PNG.
+bool PngSize(const void* data, std::size_t size, int& width, int& height);
 
 }  // namespace engine

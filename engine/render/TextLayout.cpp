@@ -61,24 +61,49 @@ LineMetrics MetricsOf(const FontPair& fonts, int pixelSize) {
     return {ascent, ascent - descent};
 }
 
-// Rendered glyphs, kept for the process: changing score texts then only blit.
+// Rendered glyphs as coverage (one byte a pixel), kept for the process up to a bound: changing score texts then
+// only blit, and a long run's many sizes and characters do not pile up.
+struct GlyphCoverage {
+    int width = 0, height = 0;
+    std::vector<Uint8> alpha;
+};
+
 struct GlyphCache {
-    std::map<std::pair<const FontFace*, std::uint32_t>, SDL_Surface*> glyphs;
-    ~GlyphCache() {
-        for (auto& [key, surface] : glyphs)
-            if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Surface* Get(const FontFace* face, std::uint32_t codepoint) {
+    static constexpr std::size_t kMaxBytes = 1u << 20;
+    std::map<std::pair<const FontFace*, std::uint32_t>, GlyphCoverage> glyphs;
+    std::size_t bytes = 0;
+    // Null when the face has nothing to draw for `codepoint`. Valid until the next call.
+    const GlyphCoverage* Get(const FontFace* face, std::uint32_t codepoint) {
         const auto key = std::make_pair(face, codepoint);
-        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
-        SDL_Surface* surface = TTF_RenderGlyph32_Blended(face->font, codepoint, SDL_Color{255, 255, 255, 255});
+        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second.width > 0 ? &it->second : nullptr;
+        GlyphCoverage coverage;
+        SDL_Surface* surface = TTF_RenderGlyph32_Blended(face->Sized(), codepoint, SDL_Color{255, 255, 255, 255});
         if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(surface);
             surface = converted;
         }
-        glyphs.emplace(key, surface);
-        return surface;
+        if (surface && SDL_LockSurface(surface) == 0) {
+            coverage.width = surface->w;
+            coverage.height = surface->h;
+            coverage.alpha.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+            for (int y = 0; y < surface->h; ++y) {
+                const auto* row =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+                for (int x = 0; x < surface->w; ++x)
+                    coverage.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) +
+                                   static_cast<std::size_t>(x)] = static_cast<Uint8>(row[x] >> 24);
+            }
+            SDL_UnlockSurface(surface);
+        }
+        if (surface) SDL_FreeSurface(surface);
+        if (bytes + coverage.alpha.size() > kMaxBytes) {
+            glyphs.clear();
+            bytes = 0;
+        }
+        bytes += coverage.alpha.size();
+        auto& stored = glyphs.emplace(key, std::move(coverage)).first->second;
+        return stored.width > 0 ? &stored : nullptr;
     }
 };
 
@@ -88,21 +113,19 @@ GlyphCache& Glyphs() {
 }
 
 // Coverage is combined by the larger alpha: overlapping glyphs never darken each other's edges.
-void BlitCoverage(SDL_Surface* glyph, SDL_Surface* target, int left, int top) {
-    if (SDL_LockSurface(glyph) != 0) return;
-    for (int y = 0; y < glyph->h; ++y) {
+void BlitCoverage(const GlyphCoverage& glyph, SDL_Surface* target, int left, int top) {
+    for (int y = 0; y < glyph.height; ++y) {
         const int ty = top + y;
         if (ty < 0 || ty >= target->h) continue;
-        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch);
+        const Uint8* src = glyph.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(glyph.width);
         auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
-        for (int x = 0; x < glyph->w; ++x) {
+        for (int x = 0; x < glyph.width; ++x) {
             const int tx = left + x;
             if (tx < 0 || tx >= target->w) continue;
-            const Uint32 alpha = src[x] >> 24;
+            const Uint32 alpha = src[x];
             if (alpha > (dst[tx] >> 24)) dst[tx] = (alpha << 24) | 0x00FFFFFFu;
         }
     }
-    SDL_UnlockSurface(glyph);
 }
 
 }  // namespace
@@ -169,7 +192,7 @@ float TextLayouter::Advance(const FontPair& fonts, std::uint32_t codepoint) cons
     const FontFace* face = fonts.FaceFor(shown);
     if (!face) return 0.0f;
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (TTF_GlyphMetrics32(face->font, shown, &minX, &maxX, &minY, &maxY, &advance) != 0) return 0.0f;
+    if (TTF_GlyphMetrics32(face->Sized(), shown, &minX, &maxX, &minY, &maxY, &advance) != 0) return 0.0f;
     return static_cast<float>(advance);
 }
 
@@ -336,12 +359,12 @@ SDL_Surface* RasterizeText(const TextLayoutResult& layout) {
         return nullptr;
     }
     for (const PlacedGlyph& glyph : layout.glyphs) {
-        SDL_Surface* rendered = Glyphs().Get(glyph.face, glyph.codepoint);
+        const GlyphCoverage* rendered = Glyphs().Get(glyph.face, glyph.codepoint);
         if (!rendered) continue;
         // A rendered glyph is one line high with its baseline at the face's ascent.
         const int left = static_cast<int>(std::lround(glyph.x));
         const int top = static_cast<int>(std::lround(glyph.baseline)) - glyph.face->ascent;
-        BlitCoverage(rendered, target, left, top);
+        BlitCoverage(*rendered, target, left, top);
     }
     SDL_UnlockSurface(target);
     return target;

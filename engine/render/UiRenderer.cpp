@@ -18,6 +18,7 @@
 namespace engine {
 namespace {
 
+// In engine frames, drawn or not: a headless run that draws only now and then keeps no more than a window does.
 constexpr std::uint64_t kSweepEvery = 120;     // frames between drops of unused GPU copies
 constexpr std::uint64_t kUnusedFrames = 600;   // a copy not drawn for this long is dropped
 // A changed part larger than this share of the screen is drawn as a whole frame (the same work, one present).
@@ -62,7 +63,7 @@ std::ptrdiff_t UiRenderer::LastCoveringItem(Vector2 screen) {
         const Texture& texture =
             image.GetMaterial() == MaterialKind::Grey ? sprite->texture->Grey() : *sprite->texture;
         bool opaque = false;
-        if (!textures_.Get(context_.Sdl(), texture, frames_, &opaque) || !opaque) continue;
+        if (!textures_.Get(context_.Sdl(), texture, system_.GetEngine().FrameCount(), &opaque) || !opaque) continue;
         const Vector2 a = item.toScreen.Apply({item.rect.xMin(), item.rect.yMin()});
         const Vector2 b = item.toScreen.Apply({item.rect.xMax(), item.rect.yMax()});
         if (std::min(a.x, b.x) <= 0.0f && std::min(a.y, b.y) <= 0.0f && std::max(a.x, b.x) >= screen.x &&
@@ -77,14 +78,32 @@ void UiRenderer::RequestScreenshot(std::filesystem::path path, std::function<voi
     system_.GetEngine().KeepAnimating();
 }
 
+void UiRenderer::DropUnusedCopies(SDL_Renderer* renderer) {
+    const Engine& engine = system_.GetEngine();
+    const std::uint64_t frame = engine.FrameCount();
+    if (engine.SceneClears() != sceneClears_) {
+        // A new scene: the old screen's pictures are seldom drawn again soon, and kept they would sit beside the
+        // new screen's (two full-screen backgrounds at once). What the new frame draws is made again.
+        sceneClears_ = engine.SceneClears();
+        lastSweep_ = frame;
+        textures_.Clear();
+        texts_.Clear();
+        return;
+    }
+    if (frame - lastSweep_ < kSweepEvery) return;
+    lastSweep_ = frame;
+    textures_.Sweep(renderer, frame, kUnusedFrames);
+    texts_.Sweep(renderer, frame, kUnusedFrames);
+}
+
 RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
     planValid_ = false;
     if (!renderer) return {};
-    ++frames_;
     Engine& engine = system_.GetEngine();
     const Vector2 screen = system_.ScreenSize();
+    DropUnusedCopies(renderer);
     drawList_.Build(engine, screen);
-    context_.BeginFrame(renderer, screen.y, frames_);
+    context_.BeginFrame(renderer, screen.y, engine.FrameCount());
     plannedFrame_ = engine.FrameCount();
     planValid_ = true;
 
@@ -218,9 +237,9 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
     Engine& engine = system_.GetEngine();
     const Vector2 screen = system_.ScreenSize();
     if (!planValid_ || plannedFrame_ != engine.FrameCount() || context_.Sdl() != renderer) {
-        ++frames_;
+        DropUnusedCopies(renderer);
         drawList_.Build(engine, screen);
-        context_.BeginFrame(renderer, screen.y, frames_);
+        context_.BeginFrame(renderer, screen.y, engine.FrameCount());
         drawn_.clear();  // drawn without a plan: the next plan compares with nothing
     }
     planValid_ = false;
@@ -260,10 +279,6 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
     }
     if (clipping || part) SDL_RenderSetClipRect(renderer, nullptr);
 
-    if (frames_ % kSweepEvery == 0) {
-        textures_.Sweep(renderer, frames_, kUnusedFrames);
-        texts_.Sweep(renderer, frames_, kUnusedFrames);
-    }
     if (!screenshots_.empty()) {
         std::vector<Screenshot> pending;
         pending.swap(screenshots_);

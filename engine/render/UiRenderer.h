@@ -77,7 +77,10 @@ private:
 
     std::function<void(SDL_Renderer*)> backdrop_;
     std::size_t lastDrawCount_ = 0;
-    std::uint64_t frames_ = 0;
+    // Before a frame makes its copies: drops those of an old scene, or those not drawn for a while.
+    void DropUnusedCopies(SDL_Renderer* renderer);
+    std::uint64_t sceneClears_ = 0;  // the engine's count when the copies were last dropped for a new scene
+    std::uint64_t lastSweep_ = 0;    // the engine frame of the last drop of idle copies
 };
 
 }  // namespace engine

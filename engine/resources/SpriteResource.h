@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -33,5 +34,13 @@ struct TemplateValue<std::shared_ptr<const Sprite>> {
 
 // The resource path a loaded sprite came from ("" for sprites made by code).
 std::string SpriteResourcePath(const Sprite& sprite);
+
+// Decodes the pictures at these sprite paths on a thread of its own, so that they are ready when first drawn
+// (the launch art, while the window opens); the sprite of such a path takes its pixels from there. Missing
+// pictures are skipped; one that cannot be decoded there is decoded again, with its error, when drawn.
+void PrefetchPictures(const std::vector<std::string>& paths);
+// The sprite paths (values of "sprite" properties) the template at `path` names, each once; none when
+// there is no such template or it does not parse.
+std::vector<std::string> TemplateSpritePaths(std::string_view path);
 
 }  // namespace engine

@@ -170,6 +170,38 @@ TEST_F(AudioTest, MusicPlaysPausesResumesAndStops) {
     EXPECT_FALSE(audio.PlayMusic("audio/none"));
 }
 
+// A long clip (the music) is streamed on the mixer's one music stream, not decoded onto a channel; a second
+// stream (a long voice or the music track) takes the stream over and the first voice has ended.
+TEST_F(AudioTest, LongClipsStreamOnTheOneMusicStream) {
+    res.WriteWav("audio/long", AudioSystem::kStreamSeconds + 2.0, 2000);
+    engine::Engine engine;
+    AudioSystem& audio = AudioSystem::Of(engine);
+    ASSERT_TRUE(audio.HasDevice());
+    AudioSource* first = MakeSource(engine, "audio/long", true);
+    first->Play();
+    ASSERT_EQ(audio.Played().size(), 1u);
+    EXPECT_EQ(audio.Played()[0].channel, -1) << "no mixer channel: streamed";
+    EXPECT_TRUE(first->IsPlaying());
+    first->Pause();
+    EXPECT_TRUE(first->IsPaused());
+    first->UnPause();
+    EXPECT_TRUE(first->IsPlaying());
+    EXPECT_FALSE(audio.IsMusicPlaying()) << "a streamed voice is no music track";
+
+    AudioSource* second = MakeSource(engine, "audio/long", true);
+    second->Play();
+    EXPECT_FALSE(first->IsPlaying()) << "one stream: the newer voice has it";
+    EXPECT_TRUE(second->IsPlaying());
+    ASSERT_TRUE(audio.PlayMusic("audio/bgm"));
+    EXPECT_FALSE(second->IsPlaying()) << "the music track takes the stream";
+    EXPECT_TRUE(audio.IsMusicPlaying());
+    second->Play();
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    second->Stop();
+    EXPECT_FALSE(second->IsPlaying());
+    EXPECT_EQ(audio.VoiceCount(), 0u);
+}
+
 TEST_F(AudioTest, SourcesComeFromTemplates) {
     engine::Engine engine;
     const nlohmann::json button = R"({"name": "Button", "components": [

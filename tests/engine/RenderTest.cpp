@@ -366,8 +366,37 @@ TEST_F(RenderTest, ScreenshotsWriteWhatWasDrawn) {
 
 }  // namespace
 
-// A picture decoded from a file's bytes is kept once: the renderer's copy holds it, and the pixels are decoded
-// again only when something needs them (the grey copy, a new renderer).
+// The renderer's copies go with what shows: one not drawn for 600 engine frames goes before the next drawn frame
+// makes its own, whether or not the frames between were drawn, and a new scene drops the old scene's copies.
+TEST_F(RenderTest, RendererCopiesGoWhenNotDrawnForLongOrWithTheirScene) {
+    GpuTextures& copies = UiSystem::Of(ui_.GetEngine()).Renderer().Textures();
+    Node* canvas = ui_.MakeCanvas("Canvas");
+    Image* first = ui_.MakeBox(canvas, "First", {100, 100, 200, 200}, Color::White());
+    first->SetSprite(HalfAndHalfSprite());
+    Frame();
+    ASSERT_EQ(copies.Count(), 1u);
+
+    first->GetNode().SetActive(false);
+    Image* second = ui_.MakeBox(canvas, "Second", {100, 100, 200, 200}, Color::White());
+    second->SetSprite(HalfAndHalfSprite());
+    ui_.GetEngine().SetRenderingEnabled(false);
+    for (int frame = 0; frame < 700; ++frame) Frame();
+    ui_.GetEngine().SetRenderingEnabled(true);
+    Frame();
+    EXPECT_EQ(copies.Count(), 1u) << "the first picture's copy went before the second's was made";
+    EXPECT_EQ(ui_.PixelBottomLeft(150, 150), kRed);
+
+    ui_.GetEngine().ClearScene();
+    Node* next = ui_.MakeCanvas("Next");
+    ui_.MakeBox(next, "Third", {100, 100, 200, 200}, Color::White())->SetSprite(HalfAndHalfSprite());
+    Frame();
+    EXPECT_EQ(copies.Count(), 1u) << "a new scene keeps none of the old one's copies";
+    EXPECT_EQ(ui_.PixelBottomLeft(250, 150), kBlue);
+}
+
+// A picture decoded from a file's bytes is kept once: its size comes from the header, the pixels are decoded when
+// the renderer makes its copy, which then holds them; they are decoded again only when something needs them (the
+// grey copy, a new renderer).
 TEST_F(RenderTest, ADecodedPictureIsKeptOnceAndDecodedAgainWhenNeeded) {
     const auto original = HalfAndHalfSprite();
     std::vector<std::uint8_t> png(64 * 1024);
@@ -377,7 +406,9 @@ TEST_F(RenderTest, ADecodedPictureIsKeptOnceAndDecodedAgainWhenNeeded) {
     SDL_RWclose(out);
     const auto sprite = ResourceKind<Sprite>::Decode(std::make_shared<const Bytes>(png), "Textures/halves");
     ASSERT_TRUE(sprite);
-    EXPECT_TRUE(sprite->texture->HoldsPixels());
+    EXPECT_FALSE(sprite->texture->HoldsPixels()) << "not decoded before it is drawn";
+    EXPECT_EQ(sprite->texture->Width(), 100);
+    EXPECT_EQ(sprite->texture->Height(), original->texture->Height());
 
     Node* canvas = ui_.MakeCanvas("Canvas");
     Image* image = ui_.MakeBox(canvas, "Brick", {100, 100, 200, 200}, Color::White());

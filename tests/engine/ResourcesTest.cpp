@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,45 @@ TEST_F(ResourcesTest, SpritesAreDecodedPicturesNamedAfterTheirPath) {
     EXPECT_EQ(Resources::Load<engine::Sprite>("Textures/broken"), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "cannot decode the picture broken"), 1u);
     EXPECT_EQ(Resources::Load<engine::Sprite>("Textures/none"), nullptr);
+}
+
+// The pictures a template names decode ahead on another thread; the sprite loaded afterwards has their pixels,
+// and a picture that is missing, or broken past its header, changes nothing for the sprite.
+TEST_F(ResourcesTest, PicturesATemplateNamesCanBeDecodedAhead) {
+    res.Write("Scene/Launch.json", R"({"name": "Launch", "components": [{"type": "Image", "sprite": "Textures/art"}],
+        "children": [{"name": "A", "components": [{"type": "Image", "sprite": "Textures/missing"}]},
+                     {"name": "B", "components": [{"type": "Image", "sprite": "Textures/art"}]},
+                     {"name": "C", "components": [{"type": "Image", "sprite": "Textures/cut"}]}]})");
+    std::vector<std::string> named = engine::TemplateSpritePaths("Scene/Launch");
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"Textures/art", "Textures/cut", "Textures/missing"}));
+    EXPECT_TRUE(engine::TemplateSpritePaths("Scene/None").empty());
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 200, 30, 255));
+    std::filesystem::create_directories(res.Root() / "Textures");
+    ASSERT_EQ(IMG_SavePNG(surface, (res.Root() / "Textures/art.png").string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    // A PNG's header and nothing after it: its size is known, its pixels are not.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x05\0\0\0\x03\x08\x06\0\0\0", 29);
+    res.Write("Textures/cut.png", header);
+
+    engine::PrefetchPictures(engine::TemplateSpritePaths("Scene/Launch"));
+    const auto art = Resources::Load<engine::Sprite>("Textures/art");
+    ASSERT_NE(art, nullptr);
+    SDL_Surface* pixels = art->texture->Surface();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->w, 5);
+    EXPECT_EQ(pixels->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(static_cast<const Uint32*>(pixels->pixels)[0], 0xFF0AC81Eu);
+
+    const auto cut = Resources::Load<engine::Sprite>("Textures/cut");
+    ASSERT_NE(cut, nullptr) << "the header gives the size";
+    EXPECT_EQ(cut->Width(), 5.0f);
+    engine::LogCapture log;
+    EXPECT_EQ(cut->texture->Surface(), nullptr);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "cannot decode the picture cut"), 1u);
 }
 
 TEST_F(ResourcesTest, PathsThatLeaveTheFolderAreRefused) {
