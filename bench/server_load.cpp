@@ -224,7 +224,7 @@ struct Nginx {
             << (::geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes " << workers
             << ";\nworker_rlimit_nofile 20000;\npid " << (dir / "nginx.pid").string() << ";\nerror_log "
             << (dir / "error.log").string() << ";\nevents { worker_connections 8192; }\nhttp {\n"
-            << "  access_log off;\n  default_type text/plain;\n  keepalive_requests 100000;\n  keepalive_timeout 60s;\n"
+            << "  access_log off;\n  open_file_cache max=16 inactive=60s;\n  open_file_cache_valid 60s;\n  default_type text/plain;\n  keepalive_requests 100000;\n  keepalive_timeout 60s;\n"
             << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n"
             << "    ssl_certificate " << (certs / "server.pem").string() << ";\n"
             << "    ssl_certificate_key " << (certs / "server.key").string() << ";\n"

@@ -7,7 +7,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -16,6 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,65 @@ using Clock = std::chrono::steady_clock;
 
 class Session;
 
+// The threads that run handlers: one queue under one lock, and a job wakes a sleeping worker only when no other
+// wake-up is already on its way to one. (Asio's thread pool wakes and locks several times a job, and with 32
+// threads on one lock they queue up: six futex calls a request where this takes two.)
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads) {
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~WorkerPool() { Join(); }
+
+    void Post(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back(std::move(job));
+        bool wake = sleeping_ > waking_;
+        if (wake) ++waking_;
+        lock.unlock();
+        if (wake) wakeUp_.notify_one();
+    }
+
+    // Runs what is queued, then ends the threads.
+    void Join() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+        }
+        wakeUp_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            while (jobs_.empty() && !stopping_) {
+                ++sleeping_;
+                wakeUp_.wait(lock);
+                --sleeping_;
+                if (waking_ > 0) --waking_;
+            }
+            if (jobs_.empty()) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what it holds goes before the lock is taken again
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    std::deque<std::function<void()>> jobs_;
+    int sleeping_ = 0;
+    int waking_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 // One I/O thread's event loop and the connections it carries. The loop runs on that thread alone, so a
 // connection's handlers need no strand and a handler posted from the loop's own thread costs no wake-up. Every
 // connection's deadline is one number, looked at by one timer per loop a few times a second: setting a deadline
@@ -67,7 +128,7 @@ struct Loop {
 struct HttpServer::Impl {
     Impl(HttpLimits l, Handler h, QuickHandler q)
         : limits(l), handler(std::move(h)), quick(std::move(q)), tls(asio::ssl::context::tls_server), loops(MakeLoops(l)),
-          acceptor(loops.front()->io), workers(std::size_t(std::max(1, l.workerThreads))) {}
+          acceptor(loops.front()->io), workers(std::max(1, l.workerThreads)) {}
 
     HttpLimits limits;
     Handler handler;
@@ -79,7 +140,7 @@ struct HttpServer::Impl {
     std::vector<std::unique_ptr<Loop>> loops;  // the first one also accepts
     std::size_t nextLoop = 0;
     tcp::acceptor acceptor;
-    asio::thread_pool workers;
+    WorkerPool workers;
     int port = 0;
     std::atomic<bool> stopped{false};
 
@@ -231,7 +292,7 @@ private:
         if (server_->quick) {
             if (std::optional<HttpReply> reply = server_->quick(*request)) return Answer(std::move(*reply), keepAlive, false);
         }
-        asio::post(server_->workers, [self = shared_from_this(), request, keepAlive] {
+        server_->workers.Post([self = shared_from_this(), request, keepAlive] {
             HttpReply reply;
             try {
                 reply = self->server_->handler(*request);
@@ -426,7 +487,7 @@ void HttpServer::Run() {
 void HttpServer::Stop() {
     if (impl_->stopped.exchange(true)) return;
     for (auto& loop : impl_->loops) loop->io.stop();
-    impl_->workers.join();
+    impl_->workers.Join();
 }
 
 int HttpServer::OpenConnections() const { return impl_->open.load(); }
