@@ -117,6 +117,7 @@ struct Loop {
     asio::steady_timer sweep;
     std::chrono::milliseconds tick;
     std::vector<std::weak_ptr<Session>> sessions;  // touched on the loop's thread only
+    bool sweeping = false;                         // the timer runs while there are connections
 
     void Sweep();
 };
@@ -182,20 +183,19 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
+    // OpenSSL frees a connection's buffers whenever they are empty (Asio asks it to): keeping them showed no gain
+    // in CPU per request and would cost each idle connection some 34 KiB.
     Session(HttpServer::Impl* server, Loop* loop, tcp::socket socket, std::string peer)
         : server_(server), loop_(loop), stream_(std::move(socket), server_->tls),
           // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
-          buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {
-        // Asio asks OpenSSL to free a connection's buffers whenever they are empty, which on keep-alive means
-        // a free and a malloc of 17 KiB or more on every request; a connection keeps them instead.
-        SSL_clear_mode(stream_.native_handle(), SSL_MODE_RELEASE_BUFFERS);
-    }
+          buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {}
 
     ~Session() { server_->Release(peer_); }
 
     // On the loop's thread.
     void Start() {
         loop_->sessions.push_back(weak_from_this());
+        if (!loop_->sweeping) loop_->Sweep();
         ExpiresAfter(server_->limits.handshake);
         stream_.async_handshake(asio::ssl::stream_base::server,
                                 [self = shared_from_this()](error_code ec) {
@@ -383,6 +383,7 @@ private:
 }  // namespace
 
 void Loop::Sweep() {
+    sweeping = true;
     sweep.expires_after(tick);
     sweep.async_wait([this](error_code ec) {
         if (ec) return;
@@ -395,6 +396,10 @@ void Loop::Sweep() {
                 sessions[i] = std::move(sessions.back());
                 sessions.pop_back();
             }
+        }
+        if (sessions.empty()) {
+            sweeping = false;  // an idle server wakes for nothing
+            return;
         }
         Sweep();
     });
@@ -474,7 +479,6 @@ int HttpServer::Port() const { return impl_->port; }
 void HttpServer::Run() {
     if (!impl_->acceptor.is_open() || impl_->stopped) return;
     impl_->Accept();
-    for (auto& loop : impl_->loops) loop->Sweep();
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->io.run(); });
     impl_->loops.front()->io.run();
