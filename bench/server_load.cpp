@@ -1,7 +1,7 @@
-// Load on the reference server over TLS on loopback: requests per second and latency percentiles at 1, 16
-// 100 and 1000 connections, layer by layer, so each layer's cost shows:
-//   tls_fixed    the same server answering a fixed text (TLS and HTTP only)
-//   cipher_fixed + deciphering the request and enciphering a fixed envelope
+// Load on the reference server over TLS on loopback: requests per second, latency percentiles and the server's
+// CPU time per request at 1, 16, 100 and 1000 connections, layer by layer, so each layer's cost shows:
+//   tls_fixed    the same server answering a fixed text (TLS and HTTP only; from memory, on the I/O thread)
+//   cipher_fixed + deciphering the request and enciphering a fixed envelope (on the I/O thread too)
 //   op_read      + token lookup, JSON records and a read of the database (BATTLE_HEART, no robbery)
 //   op_write     + write transactions with synchronous FULL (QUERY_REWARD and PERFORM_REWARD in turn)
 //   config       the remote configuration (a GET answered from memory on the I/O thread, no worker, no cipher)
@@ -315,8 +315,8 @@ std::unique_ptr<Connection> Player(int port, const std::filesystem::path& caFile
     return connection;
 }
 
-// `connections` players on the server at `port` send `layer`'s requests as fast as they are answered; `cpu`
-// gives the server's CPU seconds so far.
+// `connections` players on the server at `port` send `layer`'s requests as fast as they are answered; `cpu`,
+// when given, the server's CPU seconds so far.
 void Measure(benchmark::State& state, Layer layer, int connections, int port, const std::filesystem::path& caFile,
              const std::function<double()>& cpu) {
     const std::string rewardBody = *AesUtil::encryptWithAES(kKey, kIv, WriteRecord(PostRewardInfo{100, "zh"}));
@@ -342,7 +342,7 @@ void Measure(benchmark::State& state, Layer layer, int connections, int port, co
 
         std::atomic<int> issued{0}, failed{0};
         auto latencies = std::vector<std::vector<double>>(std::size_t(connections));
-        double cpuBefore = cpu();
+        double cpuBefore = cpu ? cpu() : 0.0;
         auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < connections; ++c) {
@@ -369,7 +369,7 @@ void Measure(benchmark::State& state, Layer layer, int connections, int port, co
         }
         for (std::thread& thread : threads) thread.join();
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        double cpuSeconds = cpu() - cpuBefore;
+        double cpuSeconds = cpu ? cpu() - cpuBefore : 0.0;
 
         std::vector<double> all;
         for (const std::vector<double>& mine : latencies) all.insert(all.end(), mine.begin(), mine.end());
@@ -381,7 +381,7 @@ void Measure(benchmark::State& state, Layer layer, int connections, int port, co
         state.counters["rps"] = double(all.size()) / seconds;
         state.counters["p50_ms"] = percentile(0.50);
         state.counters["p99_ms"] = percentile(0.99);
-        state.counters["cpu_us"] = all.empty() ? 0.0 : cpuSeconds * 1e6 / double(all.size());
+        if (cpu && !all.empty()) state.counters["cpu_us"] = cpuSeconds * 1e6 / double(all.size());
     }
 }
 
@@ -424,7 +424,7 @@ void ScaleOutLoad(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Measure(state, Layer(state.range(0)), int(state.range(2)), rig->Port(), rig->CaFile(), [] { return 0.0; });
+    Measure(state, Layer(state.range(0)), int(state.range(2)), rig->Port(), rig->CaFile(), nullptr);
 }
 
 void ScaleOutCases(benchmark::internal::Benchmark* bench) {
