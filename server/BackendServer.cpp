@@ -55,32 +55,44 @@ bool BackendServer::Open(std::string* error) {
     endpoint_ = std::make_unique<ApiEndpoint>(config_, *service_);
     if (!endpoint_->LoadRemoteConfig(error)) return false;
 
-    auto http = std::make_unique<HttpServer>(LimitsOf(config_), [this](const HttpRequest& request) {
-        return Route(request);
-    });
+    auto http = std::make_unique<HttpServer>(
+        LimitsOf(config_), [this](const HttpRequest& request) { return Route(request); },
+        [this](const HttpRequest& request) { return QuickRoute(request); });
     if (!http->Open(config_.host, config_.port, config_.certFile, config_.keyFile, error)) return false;
     port_ = http->Port();
     http_ = std::move(http);
     return true;
 }
 
+// What QuickRoute leaves: the protocol's operations and the extra routes that are not from memory.
 HttpReply BackendServer::Route(const HttpRequest& request) {
+    if (std::optional<HttpReply> quick = QuickRoute(request)) return std::move(*quick);
+    std::string_view path = request.path;
+    if (path.substr(0, kApiPrefix.size()) == kApiPrefix) {
+        return endpoint_->Handle(path.substr(kApiPrefix.size()), request.token, request.body, request.peer);
+    }
+    return extraRoutes_.at(request.path).handle(request);
+}
+
+std::optional<HttpReply> BackendServer::QuickRoute(const HttpRequest& request) const {
     static const std::string remoteConfig = RemoteConfigRoute();
     std::string_view path = request.path;
     if (request.method == "POST") {
-        if (path.substr(0, kApiPrefix.size()) == kApiPrefix && path.size() > kApiPrefix.size()) {
-            return endpoint_->Handle(path.substr(kApiPrefix.size()), request.token, request.body, request.peer);
-        }
+        if (path.substr(0, kApiPrefix.size()) == kApiPrefix && path.size() > kApiPrefix.size()) return std::nullopt;
         auto extra = extraRoutes_.find(request.path);
-        if (extra != extraRoutes_.end()) return extra->second(request);
+        if (extra != extraRoutes_.end()) {
+            if (!extra->second.fromMemory) return std::nullopt;
+            return extra->second.handle(request);
+        }
     } else if (request.method == "GET" && path == remoteConfig) {
         return endpoint_->RemoteConfig();
     }
     return HttpReply{404, "", ""};
 }
 
-void BackendServer::AddPostRoute(const std::string& path, std::function<HttpReply(const HttpRequest&)> handle) {
-    extraRoutes_[path] = std::move(handle);
+void BackendServer::AddPostRoute(const std::string& path, std::function<HttpReply(const HttpRequest&)> handle,
+                                 bool fromMemory) {
+    extraRoutes_[path] = ExtraRoute{std::move(handle), fromMemory};
 }
 
 void BackendServer::Run() {

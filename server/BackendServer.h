@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,8 +39,10 @@ public:
     void RunInBackground();
     void Stop();
 
-    // An extra POST route (benchmarks), added after Open() and before Run(); `handle` gets the body.
-    void AddPostRoute(const std::string& path, std::function<HttpReply(const HttpRequest&)> handle);
+    // An extra POST route (benchmarks), added after Open() and before Run(); `handle` gets the body. One
+    // `fromMemory` is answered on the I/O thread, so it must be quick and never block.
+    void AddPostRoute(const std::string& path, std::function<HttpReply(const HttpRequest&)> handle,
+                      bool fromMemory = false);
 
     Storage& GetStorage() { return *storage_; }
     ApiEndpoint& Endpoint() { return *endpoint_; }
@@ -49,6 +52,13 @@ public:
 
 private:
     HttpReply Route(const HttpRequest& request);
+    // What is answered from memory (the remote configuration, unknown paths); nothing for the rest.
+    std::optional<HttpReply> QuickRoute(const HttpRequest& request) const;
+
+    struct ExtraRoute {
+        std::function<HttpReply(const HttpRequest&)> handle;
+        bool fromMemory = false;
+    };
 
     ServerConfig config_;
     Service::Clock clock_;
@@ -56,7 +66,7 @@ private:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<Service> service_;
     std::unique_ptr<ApiEndpoint> endpoint_;
-    std::map<std::string, std::function<HttpReply(const HttpRequest&)>> extraRoutes_;
+    std::map<std::string, ExtraRoute> extraRoutes_;
     std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = 0;

@@ -5,8 +5,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,26 +43,119 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr auto kShutdownTime = std::chrono::seconds(2);
 constexpr std::size_t kReadBytes = 64 * 1024;  // what one read takes at most
 
+using Clock = std::chrono::steady_clock;
+
+class Session;
+
+// The threads that run handlers: one queue under one lock, and a job wakes a sleeping worker only when no other
+// wake-up is already on its way to one. (Asio's thread pool wakes and locks several times a job, and with 32
+// threads on one lock they queue up: six futex calls a request where this takes two.)
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads) {
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~WorkerPool() { Join(); }
+
+    void Post(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back(std::move(job));
+        bool wake = sleeping_ > waking_;
+        if (wake) ++waking_;
+        lock.unlock();
+        if (wake) wakeUp_.notify_one();
+    }
+
+    // Runs what is queued, then ends the threads.
+    void Join() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+        }
+        wakeUp_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            while (jobs_.empty() && !stopping_) {
+                ++sleeping_;
+                wakeUp_.wait(lock);
+                --sleeping_;
+                if (waking_ > 0) --waking_;
+            }
+            if (jobs_.empty()) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what it holds goes before the lock is taken again
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    std::deque<std::function<void()>> jobs_;
+    int sleeping_ = 0;
+    int waking_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// One I/O thread's event loop and the connections it carries. The loop runs on that thread alone, so a
+// connection's handlers need no strand and a handler posted from the loop's own thread costs no wake-up. Every
+// connection's deadline is one number, looked at by one timer per loop a few times a second: setting a deadline
+// on each request is a store, not a timer armed and cancelled (each costing system calls).
+struct Loop {
+    explicit Loop(std::chrono::milliseconds tick) : io(1), guard(io.get_executor()), sweep(io), tick(tick) {}
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> guard;
+    asio::steady_timer sweep;
+    std::chrono::milliseconds tick;
+    std::vector<std::weak_ptr<Session>> sessions;  // touched on the loop's thread only
+    bool sweeping = false;                         // the timer runs while there are connections
+
+    void Sweep();
+};
+
 }  // namespace
 
 // Members are destroyed in reverse order: the I/O context (and with it every connection still open) goes before
 // what connections use, the TLS context and the counts.
 struct HttpServer::Impl {
-    Impl(HttpLimits l, Handler h)
-        : limits(l), handler(std::move(h)), tls(asio::ssl::context::tls_server), acceptor(io),
-          workers(std::size_t(std::max(1, l.workerThreads))) {}
+    Impl(HttpLimits l, Handler h, QuickHandler q)
+        : limits(l), handler(std::move(h)), quick(std::move(q)), tls(asio::ssl::context::tls_server), loops(MakeLoops(l)),
+          acceptor(loops.front()->io), workers(std::max(1, l.workerThreads)) {}
 
     HttpLimits limits;
     Handler handler;
+    QuickHandler quick;
     std::mutex countMutex;
     std::map<std::string, int> perAddress;
     std::atomic<int> open{0};
     asio::ssl::context tls;
-    asio::io_context io;
+    std::vector<std::unique_ptr<Loop>> loops;  // the first one also accepts
+    std::size_t nextLoop = 0;
     tcp::acceptor acceptor;
-    asio::thread_pool workers;
+    WorkerPool workers;
     int port = 0;
     std::atomic<bool> stopped{false};
+
+    static std::vector<std::unique_ptr<Loop>> MakeLoops(const HttpLimits& l) {
+        int count = l.ioThreads > 0 ? l.ioThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        // A deadline is seen within a tenth of the shortest one.
+        auto shortest = std::min({l.handshake, l.head, l.body, l.idle, l.write,
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(kLingerTime),
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(kShutdownTime)});
+        auto tick = std::clamp(shortest / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(250));
+        std::vector<std::unique_ptr<Loop>> loops;
+        for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<Loop>(tick));
+        return loops;
+    }
 
     // Counts a new connection from `address`; false when a cap is reached.
     bool Admit(const std::string& address) {
@@ -87,15 +183,20 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer::Impl* server, tcp::socket socket, std::string peer)
-        : server_(server), stream_(std::move(socket), server_->tls),
+    // OpenSSL frees a connection's buffers whenever they are empty (Asio asks it to): keeping them showed no gain
+    // in CPU per request and would cost each idle connection some 34 KiB.
+    Session(HttpServer::Impl* server, Loop* loop, tcp::socket socket, std::string peer)
+        : server_(server), loop_(loop), stream_(std::move(socket), server_->tls),
           // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
           buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {}
 
     ~Session() { server_->Release(peer_); }
 
+    // On the loop's thread.
     void Start() {
-        Lowest().expires_after(server_->limits.handshake);
+        loop_->sessions.push_back(weak_from_this());
+        if (!loop_->sweeping) loop_->Sweep();
+        ExpiresAfter(server_->limits.handshake);
         stream_.async_handshake(asio::ssl::stream_base::server,
                                 [self = shared_from_this()](error_code ec) {
                                     if (ec) return self->Close();
@@ -103,13 +204,26 @@ public:
                                 });
     }
 
+    // The loop's timer found the deadline passed: closing the socket ends whatever waits on it.
+    void CheckDeadline(Clock::time_point now) {
+        if (now >= deadline_) {
+            deadline_ = Clock::time_point::max();
+            Close();
+        }
+    }
+
 private:
-    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+    tcp::socket& Lowest() { return stream_.next_layer(); }
+
+    void ExpiresAfter(std::chrono::milliseconds limit) { deadline_ = Clock::now() + limit; }
+    template <typename Duration>
+    void ExpiresAfter(Duration limit) { ExpiresAfter(std::chrono::duration_cast<std::chrono::milliseconds>(limit)); }
+    void ExpiresNever() { deadline_ = Clock::time_point::max(); }
 
     // Between keep-alive requests: wait at most the idle limit for the next request's first bytes.
     void AwaitNext() {
         if (buffer_.size() > 0) return ReadHead();  // pipelined: it is already here
-        Lowest().expires_after(server_->limits.idle);
+        ExpiresAfter(server_->limits.idle);
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, std::size_t n) {
             if (ec) return self->Close();
             self->buffer_.commit(n);
@@ -121,7 +235,7 @@ private:
         parser_.emplace();
         parser_->header_limit(std::uint32_t(server_->limits.maxHeadBytes));
         parser_->body_limit(server_->limits.maxBodyBytes);
-        Lowest().expires_after(server_->limits.head);
+        ExpiresAfter(server_->limits.head);
         http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
             self->OnHead(ec);
         });
@@ -134,7 +248,7 @@ private:
         if (!parser_->is_done() && beast::iequals(expect, "100-continue")) {
             // The client waits for this before it sends the body.
             auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            Lowest().expires_after(server_->limits.write);
+            ExpiresAfter(server_->limits.write);
             http::async_write(stream_, *interim, [self = shared_from_this(), interim](error_code e, std::size_t) {
                 if (e) return self->Close();
                 self->ReadBody();
@@ -145,7 +259,7 @@ private:
     }
 
     void ReadBody() {
-        Lowest().expires_after(server_->limits.body);
+        ExpiresAfter(server_->limits.body);
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
             if (ec) return self->Refuse(ec);
             self->Handle();
@@ -164,7 +278,7 @@ private:
     }
 
     void Handle() {
-        Lowest().expires_never();
+        ExpiresNever();
         auto& message = parser_->get();
         auto request = std::make_shared<HttpRequest>();
         request->method = std::string(message.method_string());
@@ -175,7 +289,10 @@ private:
         request->body = std::move(message.body());
         request->peer = peer_;
         bool keepAlive = message.keep_alive() && ++served_ < server_->limits.keepAliveMaxCount;
-        asio::post(server_->workers, [self = shared_from_this(), request, keepAlive] {
+        if (server_->quick) {
+            if (std::optional<HttpReply> reply = server_->quick(*request)) return Answer(std::move(*reply), keepAlive, false);
+        }
+        server_->workers.Post([self = shared_from_this(), request, keepAlive] {
             HttpReply reply;
             try {
                 reply = self->server_->handler(*request);
@@ -212,7 +329,7 @@ private:
             out << *response;
             *wire = std::move(out).str();
         }
-        Lowest().expires_after(server_->limits.write);
+        ExpiresAfter(server_->limits.write);
         asio::async_write(stream_, asio::buffer(*wire),
                           [self = shared_from_this(), wire, keepAlive, unreadInput](error_code ec, std::size_t) {
                               if (ec) return self->Close();
@@ -224,15 +341,15 @@ private:
 
     // TLS close, bounded in time.
     void Shutdown() {
-        Lowest().expires_after(kShutdownTime);
+        ExpiresAfter(kShutdownTime);
         stream_.async_shutdown([self = shared_from_this()](error_code) { self->Close(); });
     }
 
     // Stop sending, then read and drop what still comes, for a little while.
     void Linger() {
         error_code ignored;
-        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-        Lowest().expires_after(kLingerTime);
+        Lowest().shutdown(tcp::socket::shutdown_send, ignored);
+        ExpiresAfter(kLingerTime);
         Drain();
     }
 
@@ -247,12 +364,14 @@ private:
 
     void Close() {
         error_code ignored;
-        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
-        Lowest().close();
+        Lowest().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().close(ignored);
     }
 
     HttpServer::Impl* server_;
-    beast::ssl_stream<beast::tcp_stream> stream_;
+    Loop* loop_;
+    beast::ssl_stream<tcp::socket> stream_;
+    Clock::time_point deadline_ = Clock::time_point::max();
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
@@ -263,8 +382,33 @@ private:
 
 }  // namespace
 
+void Loop::Sweep() {
+    sweeping = true;
+    sweep.expires_after(tick);
+    sweep.async_wait([this](error_code ec) {
+        if (ec) return;
+        auto now = Clock::now();
+        for (std::size_t i = 0; i < sessions.size();) {
+            if (std::shared_ptr<Session> session = sessions[i].lock()) {
+                session->CheckDeadline(now);
+                ++i;
+            } else {
+                sessions[i] = std::move(sessions.back());
+                sessions.pop_back();
+            }
+        }
+        if (sessions.empty()) {
+            sweeping = false;  // an idle server wakes for nothing
+            return;
+        }
+        Sweep();
+    });
+}
+
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [self = this](error_code ec, tcp::socket socket) {
+    // Connections go to the loops in turn; each is carried by its loop's thread from then on.
+    Loop* loop = loops[nextLoop++ % loops.size()].get();
+    acceptor.async_accept(loop->io, [self = this, loop](error_code ec, tcp::socket socket) {
         if (self->stopped || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) return;
         if (!ec) {
             error_code endpointError;
@@ -272,13 +416,14 @@ void HttpServer::Impl::Accept() {
             std::string address = endpointError ? std::string() : remote.address().to_string();
             if (!endpointError && self->Admit(address)) {
                 socket.set_option(tcp::no_delay(true), endpointError);
-                std::make_shared<Session>(self, std::move(socket), address)->Start();
+                auto session = std::make_shared<Session>(self, loop, std::move(socket), address);
+                asio::post(loop->io, [session] { session->Start(); });
             } else {
                 socket.close(endpointError);  // over a cap: closed before any TLS work
             }
         } else if (ec == asio::error::no_descriptors) {
             // Out of file descriptors: wait a moment rather than spin on the same error.
-            auto timer = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(50));
+            auto timer = std::make_shared<asio::steady_timer>(self->acceptor.get_executor(), std::chrono::milliseconds(50));
             timer->async_wait([self, timer](error_code) { self->Accept(); });
             return;
         }
@@ -286,8 +431,8 @@ void HttpServer::Impl::Accept() {
     });
 }
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler)
-    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+HttpServer::HttpServer(HttpLimits limits, Handler handler, QuickHandler quick)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(quick))) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -334,12 +479,9 @@ int HttpServer::Port() const { return impl_->port; }
 void HttpServer::Run() {
     if (!impl_->acceptor.is_open() || impl_->stopped) return;
     impl_->Accept();
-    int ioThreads = impl_->limits.ioThreads > 0
-                        ? impl_->limits.ioThreads
-                        : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::thread> threads;
-    for (int i = 1; i < ioThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
-    impl_->io.run();
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->io.run(); });
+    impl_->loops.front()->io.run();
     for (std::thread& thread : threads) thread.join();
     // Stopped: the port is free again once Run() returns.
     error_code ignored;
@@ -348,8 +490,8 @@ void HttpServer::Run() {
 
 void HttpServer::Stop() {
     if (impl_->stopped.exchange(true)) return;
-    impl_->io.stop();
-    impl_->workers.join();
+    for (auto& loop : impl_->loops) loop->io.stop();
+    impl_->workers.Join();
 }
 
 int HttpServer::OpenConnections() const { return impl_->open.load(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The server's connection layer: HTTPS/1.1 on Asio and Beast, event-driven, so a connection that is idle or
 // slow costs a socket and a little memory but never a thread. A few I/O threads read, parse and write; only a
-// request whose body has fully arrived goes to a worker thread, for the handler.
+// request whose body has fully arrived goes to a worker thread, for the handler, unless the quick handler
+// answers it on the I/O thread from memory (the hand-off to a worker and back costs more than such an answer).
 //
 // No client holds the server by being slow: a deadline for the TLS handshake, one for the whole request head
 // (however slowly its bytes come), one for the body, an idle limit between keep-alive requests, and caps on open
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace refserver {
@@ -50,8 +52,11 @@ class HttpServer {
 public:
     // Runs on a worker thread; may block (storage). An exception answers 500.
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Runs on an I/O thread first: an answer from memory that never blocks, or nothing to send the request on
+    // to a worker and `Handler`. Must not throw.
+    using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
 
-    HttpServer(HttpLimits limits, Handler handler);
+    HttpServer(HttpLimits limits, Handler handler, QuickHandler quick = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

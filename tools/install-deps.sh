@@ -18,8 +18,9 @@ packages=(
   libpq-dev postgresql haproxy
   # art and sounds at build time (sounds compressed to Ogg Vorbis by oggenc)
   librsvg2-dev libcairo2-dev vorbis-tools
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick jq
+  # tests and benchmarks (nginx: the static-file server the load benchmark runs beside the reference server, on a
+  # configuration of its own; strace: the benchmark's system call counts)
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick jq nginx strace
   # the installed layout's checks (desktop entry, AppStream metadata, manual pages)
   desktop-file-utils appstream man-db
 )
