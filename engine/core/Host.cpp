@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -335,6 +336,7 @@ void Host::BeginRender() {
 
 void Host::EndRender() {
     if (!renderer_) return;
+    ++counts_.whole;
     SDL_RenderPresent(renderer_);
     if (window_ && !firstFrameShown_) {
         // For the start-up benchmark: the wall clock in milliseconds, to compare with the moment of exec.
@@ -347,19 +349,26 @@ void Host::EndRender() {
 
 void Host::PresentPart(const RedrawPlan& part) {
     SDL_RenderFlush(renderer_);
+    ++counts_.parts;
+    counts_.rects += static_cast<std::uint64_t>(part.areaCount);
     if (!window_) return;  // the headless canvas has it now
     // Design pixels → window pixels: the design is scaled to fit and centred (see SDL_RenderSetLogicalSize).
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const double scale = std::min(double(w) / options_.designSize.x, double(h) / options_.designSize.y);
     const double left = (w - options_.designSize.x * scale) / 2, top = (h - options_.designSize.y * scale) / 2;
-    const int x0 = std::max(0, static_cast<int>(std::floor(left + part.x * scale)) - 2);
-    const int y0 = std::max(0, static_cast<int>(std::floor(top + part.y * scale)) - 2);
-    const int x1 = std::min(w, static_cast<int>(std::ceil(left + (part.x + part.width) * scale)) + 2);
-    const int y1 = std::min(h, static_cast<int>(std::ceil(top + (part.y + part.height) * scale)) + 2);
-    if (x1 <= x0 || y1 <= y0) return;
-    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) SDL_RenderPresent(renderer_);
+    std::array<SDL_Rect, RedrawPlan::kMaxAreas> rects{};
+    int count = 0;
+    for (int i = 0; i < part.areaCount; ++i) {
+        const RedrawPlan::Area& area = part.areas[static_cast<std::size_t>(i)];
+        const int x0 = std::max(0, static_cast<int>(std::floor(left + area.x * scale)) - 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(top + area.y * scale)) - 2);
+        const int x1 = std::min(w, static_cast<int>(std::ceil(left + (area.x + area.width) * scale)) + 2);
+        const int y1 = std::min(h, static_cast<int>(std::ceil(top + (area.y + area.height) * scale)) + 2);
+        if (x1 > x0 && y1 > y0) rects[static_cast<std::size_t>(count++)] = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (count == 0) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) != 0) SDL_RenderPresent(renderer_);
 }
 
 // ---- Loops -----------------------------------------------------------------------------------------------------
@@ -449,23 +458,32 @@ int Host::RunWindowed(std::optional<double> until) {
     while (!engine_->IsQuitting()) {
         engine_->SetRenderingEnabled(redraw);
         engine_->Step(delta);
+        ++counts_.frames;
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
         if (until && engine_->UnscaledTime() >= *until) break;
 
         redraw = true;
         if (!engine_->WantsNextFrame()) {
-            // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
+            // Nothing moves: sleep until something happens (an event, a Wake), something asked for a frame at a
+            // time (a timer, a routine's wait) or the idle timer runs out.
             int timeoutMs = kIdleWaitMs;
+            bool due = false;
             std::optional<double> end = options_.quitAfter;
             if (until && (!end || *until < *end)) end = until;
+            if (const double next = engine_->NextFrameDue(); next >= 0.0 && (!end || next < *end)) {
+                end = next;
+                due = true;
+            }
             if (end) {
                 const double left = *end - engine_->UnscaledTime();
-                timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
+                const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs + 1);
+                due = due && ms <= kIdleWaitMs;
+                timeoutMs = std::min(ms, kIdleWaitMs);
             }
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) {
                 events_->pending.push_back(event);
-            } else {
+            } else if (!due) {
                 // Woken by the idle timer alone: the clocks move, but nothing that draws has changed (everything
                 // that moves keeps frames coming), so the picture on screen stays as it is.
                 redraw = false;
