@@ -156,6 +156,8 @@ void Engine::Step(float dt) {
             RunHooks(FramePhase::Render);
             if (host_.endRender) host_.endRender();
         }
+        lastRedraw_ = redraw_;
+        lastRedrawFrame_ = frameCount_;
         redraw_ = RedrawPlan{};
     }
 

@@ -118,6 +118,9 @@ public:
     void SetRedrawPlanner(std::function<RedrawPlan()> planner) { redrawPlanner_ = std::move(planner); }
     // The plan of this frame's Render phase (Whole outside of it, and whenever no planner is asked).
     const RedrawPlan& CurrentRedraw() const { return redraw_; }
+    // The plan of the last frame that had a Render phase, and that frame's number.
+    const RedrawPlan& LastRedraw() const { return lastRedraw_; }
+    std::uint64_t LastRedrawFrame() const { return lastRedrawFrame_; }
     // The next frame draws everything (the window was exposed or resized).
     void RedrawWhole() {
         redrawWhole_ = true;
@@ -305,6 +308,8 @@ private:
     HostLink host_;
     std::function<RedrawPlan()> redrawPlanner_;
     RedrawPlan redraw_;
+    RedrawPlan lastRedraw_;
+    std::uint64_t lastRedrawFrame_ = 0;
     bool redrawWhole_ = false;
     std::vector<FrameHookId> renderHooks_;  // AddRenderHook's, which draw where no plan can see
     std::mutex wakeMutex_;

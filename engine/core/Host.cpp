@@ -20,7 +20,12 @@ namespace engine {
 namespace {
 
 constexpr int kIdleWaitMs = 250;          // longest sleep while nothing moves (keeps the clocks roughly current)
-constexpr double kMaxFrameDelta = 1.0 / 3;  // a long stall (a drag of the window, a debugger) counts as this much
+constexpr double kMaxFrameDelta = 1.0 / 3;
+// Slow motion (a pulse) is drawn at fewer frames: while the frames step under a pixel, each next one comes a frame
+// time later, up to this many frame times apart, as long as a step stays within kSlowStep pixels (a frame time
+// sooner again when it steps further, at once when it steps twice as far or anything else changes).
+constexpr int kMaxSpacing = 4;
+constexpr float kSlowStep = 2.0f;  // a long stall (a drag of the window, a debugger) counts as this much
 constexpr int kMinWindowWidth = 180;
 constexpr int kMinWindowHeight = 320;
 
@@ -221,6 +226,7 @@ void Host::Dispatch(const void* sdlEvent) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
     if (wakeEventType_ != 0 && event.type == wakeEventType_) return;
     Engine& engine = *engine_;
+    if (event.type != SDL_MOUSEMOTION || event.motion.state != 0) playerInput_ = true;
     engine.onSdlEvent.Invoke(event);
     switch (event.type) {
         case SDL_QUIT:
@@ -455,10 +461,19 @@ int Host::RunWindowed(std::optional<double> until) {
     double frameStart = now();
     float delta = options_.fixedDelta;
     bool redraw = true;
+    int spacing = 1;  // frame times from one frame to the next while only slow motion runs
     while (!engine_->IsQuitting()) {
         engine_->SetRenderingEnabled(redraw);
+        playerInput_ = false;
         engine_->Step(delta);
         ++counts_.frames;
+        if (engine_->LastRedrawFrame() == engine_->FrameCount()) {
+            const float step = engine_->LastRedraw().step;
+            if (step >= 0.0f && step < 1.0f) spacing = std::min(spacing + 1, kMaxSpacing);
+            else if (step > kSlowStep && step <= 2.0f * kSlowStep) spacing = std::max(spacing - 1, 1);
+            else if (!(step >= 1.0f && step <= kSlowStep)) spacing = 1;
+        }
+        if (playerInput_) spacing = 1;
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
         if (until && engine_->UnscaledTime() >= *until) break;
 
@@ -489,7 +504,7 @@ int Host::RunWindowed(std::optional<double> until) {
                 redraw = false;
             }
         }
-        const double frameSeconds = 1.0 / std::max(1, engine_->TargetFrameRate());
+        const double frameSeconds = spacing / static_cast<double>(std::max(1, engine_->TargetFrameRate()));
         const double spent = now() - frameStart;
         if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
         const double next = now();

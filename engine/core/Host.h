@@ -133,6 +133,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> paceStart_;  // the wall-clock time of frame 0 (realPace)
     std::uint64_t pacedFrames_ = 0;
     bool renderErrorLogged_ = false;
+    bool playerInput_ = false;  // an event (other than a bare pointer move) came in this frame
     FrameCounts counts_;
     std::string error_;
 };

@@ -19,6 +19,10 @@ struct RedrawPlan {
     int x = 0, y = 0, width = 0, height = 0;  // a part: the bounds of all its rectangles
     std::array<Area, kMaxAreas> areas{};      // a part: its rectangles (they may overlap)
     int areaCount = 0;
+    // When every change since the screen last showed it is a picture moving (or growing) by at most this many
+    // pixels, that step (under 1: Nothing, drawn once the steps add up to a pixel); −1 when something else
+    // changed or nothing did. The windowed host spaces the frames of slow motion by it.
+    float step = -1.0f;
 };
 
 }  // namespace engine

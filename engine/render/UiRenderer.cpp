@@ -180,9 +180,10 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
                 ++b;
             }
         }
+        const float step = gone_.size() == came_.size() ? LargestStep() : -1.0f;
         if (gone_.empty() && came_.empty()) {
             plan.kind = RedrawPlan::Kind::Nothing;
-        } else if (gone_.size() == came_.size() && AllStepsUnderAPixel()) {
+        } else if (step >= 0.0f && step < 1.0f) {
             // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
             // the steps add up to a pixel, compared with what is on the screen meanwhile.
             plan.kind = RedrawPlan::Kind::Nothing;
@@ -190,6 +191,7 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
         } else {
             plan = PlanParts(width, height);
         }
+        if (!(gone_.empty() && came_.empty())) plan.step = step;
     }
     if (onScreen) drawn_.swap(planned_);
     lastPlan_ = plan;
@@ -274,24 +276,29 @@ void UiRenderer::JoinAreas() {
     }
 }
 
-bool UiRenderer::AllStepsUnderAPixel() {
-    // One to one: each call that went pairs with one call that came.
+float UiRenderer::LargestStep() {
+    // One to one: each call that came pairs with the nearest call that went of the same node and look.
     paired_.assign(gone_.size(), false);
+    float largest = 0.0f;
     for (const DrawRecord* now : came_) {
-        if (!now->rectangle) return false;
-        bool found = false;
-        for (std::size_t i = 0; i < gone_.size() && !found; ++i) {
+        if (!now->rectangle) return -1.0f;
+        std::size_t nearest = gone_.size();
+        float nearestStep = 0.0f;
+        for (std::size_t i = 0; i < gone_.size(); ++i) {
             const DrawRecord& before = *gone_[i];
             if (paired_[i] || before.who != now->who || before.look != now->look || !before.rectangle) continue;
-            if (std::abs(before.left - now->left) >= 1.0f || std::abs(before.top - now->top) >= 1.0f ||
-                std::abs(before.right - now->right) >= 1.0f || std::abs(before.bottom - now->bottom) >= 1.0f)
-                continue;
-            paired_[i] = true;
-            found = true;
+            const float step = std::max({std::abs(before.left - now->left), std::abs(before.top - now->top),
+                                         std::abs(before.right - now->right), std::abs(before.bottom - now->bottom)});
+            if (nearest == gone_.size() || step < nearestStep) {
+                nearest = i;
+                nearestStep = step;
+            }
         }
-        if (!found) return false;
+        if (nearest == gone_.size()) return -1.0f;
+        paired_[nearest] = true;
+        largest = std::max(largest, nearestStep);
     }
-    return true;
+    return largest;
 }
 
 void UiRenderer::Render(SDL_Renderer* renderer) {

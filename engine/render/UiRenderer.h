@@ -71,8 +71,9 @@ private:
     std::vector<DrawRecord> drawn_;
     std::vector<DrawRecord> planned_;
     std::vector<const DrawRecord*> gone_, came_;  // the calls only the screen has, only this frame has
-    // Every call that came pairs with one that went (same node, same look) moved by less than a pixel.
-    bool AllStepsUnderAPixel();
+    // When every call that came pairs with one that went (same node, same look): the largest step of a pair,
+    // in pixels (its largest edge move); else −1.
+    float LargestStep();
     // The plan of a frame that changed: the areas of what went and came, or the whole screen.
     RedrawPlan PlanParts(int width, int height);
     void JoinAreas();
