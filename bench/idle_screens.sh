@@ -56,7 +56,10 @@ mkdir -p "$work/new"
 
 # The same player against the reference server (its account made in the tutorial, at the wall clock's pace).
 backend=""
-if [ -x "$server_bin" ] && "$repo/tools/local-server.sh" --dir "$server_dir" --server "$server_bin" start >/dev/null 2>&1; then
+# Withdrawals from 10.00 yuan, so the first packet (30.00) opens the withdrawal form.
+if [ -x "$server_bin" ] && "$repo/tools/local-server.sh" --dir "$server_dir" --server "$server_bin" setup >/dev/null 2>&1 &&
+    sed -i 's|^  "remote_config"|  "redraw": { "threshold": 1000 },\n  "remote_config"|' "$server_dir/vantle-server.json" &&
+    "$repo/tools/local-server.sh" --dir "$server_dir" --server "$server_bin" start >/dev/null 2>&1; then
     backend="--backend-root https://127.0.0.1:$(cat "$server_dir/server.port")/ --ca-file $server_dir/certs/ca.pem"
     # shellcheck disable=SC2086
     VANTLE_BACKEND_SETTINGS=$server_dir/backend.json SDL_AUDIODRIVER=dummy "$game" --headless --seed 7 --pace real \
