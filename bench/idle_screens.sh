@@ -8,6 +8,8 @@
 # bar to 100 % and the still picture after it.
 # The cash and battle screens run against the reference server (the built vantle-server beside the game, started
 # on a free loopback port in a folder of this run by tools/local-server.sh and stopped by its PID at the end).
+# The simulated ad network's interstitial comes over the settings dialog while it idles, as it does for a player.
+# SHOTS=DIR keeps each screen's picture after its idle time (LANG_RUN=CHINESESIMPLIFIED for the Chinese texts).
 # Renderer: auto, software or accelerated.
 #
 #   bench/idle_screens.sh build/ci/vantle-puzzle [renderer] [idle-seconds]
@@ -163,7 +165,11 @@ if [ -n "$backend" ]; then
         report "cash (balance)" "$work/cash" "$cash" $backend
         report "withdrawal form" "$work/cash" "$withdrawal" $backend
         report "battle main page" "$work/cash" "$battle" $backend
-        report "battle history" "$work/cash" "$battle
+        report "battle history" "$work/cash" "wait-for btnBattle 20
+wait 1.5
+tap-node btnBattle
+wait-for btnHistory 20
+wait 1
 tap-node btnHistory
 wait 1.2" $backend
     }

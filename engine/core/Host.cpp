@@ -511,6 +511,8 @@ int Host::RunWindowed(std::optional<double> until) {
         delta = static_cast<float>(std::clamp(next - frameStart, 0.0, kMaxFrameDelta));
         frameStart = next;
     }
+    // An idle wake's frame drew nothing; the frames stepped after this loop (a script's) draw again.
+    engine_->SetRenderingEnabled(options_.render);
     return 0;
 }
 
