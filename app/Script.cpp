@@ -4,6 +4,7 @@
 #include "movemerge/GameController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/EventSystem.h"
 #include "engine/render/DrawList.h"
@@ -16,12 +17,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -238,10 +242,35 @@ std::string ScriptRunner::Execute(const ScriptCommand& command) {
             return {};
         case Kind::Idle:
             if (host_.Canvas()) Wait(host_, command.seconds);
-            else host_.RunWindowedFor(command.seconds);
+            else Idle(command.seconds);
             return {};
     }
     return "unknown command";
+}
+
+void ScriptRunner::Idle(double seconds) {
+    // What the window's own loop cost meanwhile, for the idle benchmark: the process's CPU time (every thread)
+    // and what its frames drew.
+    const auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto of = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return of(usage.ru_utime) + of(usage.ru_stime);
+    };
+    const engine::Host::FrameCounts before = host_.Counts();
+    const double start = cpu();
+    host_.RunWindowedFor(seconds);
+    const double spent = cpu() - start;
+    const engine::Host::FrameCounts after = host_.Counts();
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "idle %.2f s: %.4f s of CPU (%.2f %%), %llu frames, %llu drawn whole, %llu in parts of %llu rectangles",
+                  seconds, spent, seconds > 0 ? spent / seconds * 100 : 0.0,
+                  static_cast<unsigned long long>(after.frames - before.frames),
+                  static_cast<unsigned long long>(after.whole - before.whole),
+                  static_cast<unsigned long long>(after.parts - before.parts),
+                  static_cast<unsigned long long>(after.rects - before.rects));
+    engine::Log::Info(line);
 }
 
 std::string ScriptRunner::TapCell(int x, int y) {

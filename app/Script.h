@@ -82,6 +82,8 @@ public:
 private:
     // An empty text when the command ran; else what went wrong.
     std::string Execute(const ScriptCommand& command);
+    // The window's own loop for `seconds`; logs its CPU time and what its frames drew.
+    void Idle(double seconds);
     std::string TapCell(int x, int y);
     std::string TapMoveMergeCell(int x, int y);
     std::string TapNode(const std::string& name);

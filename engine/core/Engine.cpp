@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -98,6 +99,7 @@ void Engine::Step(float dt) {
     }
     inFrame_ = true;
     wantFrame_ = false;
+    frameDue_ = -1.0;
     wakeRequested_.store(false);
 
     ++frameCount_;
@@ -154,6 +156,8 @@ void Engine::Step(float dt) {
             RunHooks(FramePhase::Render);
             if (host_.endRender) host_.endRender();
         }
+        lastRedraw_ = redraw_;
+        lastRedrawFrame_ = frameCount_;
         redraw_ = RedrawPlan{};
     }
 
@@ -243,6 +247,7 @@ void Engine::SetTimeScale(float scale) {
         Log::Warning("time scale " + std::to_string(scale) + " is not allowed; using 0");
         scale = 0.0f;
     }
+    if (scale != timeScale_) MarkChanged();  // what waits for game time is due at another moment
     timeScale_ = scale;
 }
 
@@ -305,7 +310,26 @@ void Engine::NotifyApplicationFocus(bool focused) {
 // ---- Idle and host ---------------------------------------------------------------------------------------------
 
 bool Engine::WantsNextFrame() const {
-    return wantFrame_ || wakeRequested_.load() || scheduler_->LiveCount() > 0 || !destroyQueue_.empty();
+    return wantFrame_ || wakeRequested_.load() || scheduler_->NeedsNextFrame() || !destroyQueue_.empty();
+}
+
+void Engine::KeepAnimatingAt(double unscaledTime) {
+    if (!(unscaledTime > unscaledTime_)) {
+        wantFrame_ = true;
+        return;
+    }
+    if (frameDue_ < 0.0 || unscaledTime < frameDue_) frameDue_ = unscaledTime;
+}
+
+void Engine::KeepAnimatingAtGameTime(double gameTime) {
+    if (!(gameTime > time_)) wantFrame_ = true;
+    else if (timeScale_ > 0.0f) KeepAnimatingAt(unscaledTime_ + (gameTime - time_) / timeScale_);
+}
+
+double Engine::NextFrameDue() const {
+    const double routines = scheduler_->NextDue();
+    if (routines < 0.0) return frameDue_;
+    return frameDue_ < 0.0 ? routines : std::min(routines, frameDue_);
 }
 
 void Engine::Wake() {

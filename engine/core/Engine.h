@@ -118,6 +118,9 @@ public:
     void SetRedrawPlanner(std::function<RedrawPlan()> planner) { redrawPlanner_ = std::move(planner); }
     // The plan of this frame's Render phase (Whole outside of it, and whenever no planner is asked).
     const RedrawPlan& CurrentRedraw() const { return redraw_; }
+    // The plan of the last frame that had a Render phase, and that frame's number.
+    const RedrawPlan& LastRedraw() const { return lastRedraw_; }
+    std::uint64_t LastRedrawFrame() const { return lastRedrawFrame_; }
     // The next frame draws everything (the window was exposed or resized).
     void RedrawWhole() {
         redrawWhole_ = true;
@@ -208,9 +211,17 @@ public:
     // ---- Idle ----
     // Asks the host for another frame soon; call it each frame while something moves (tweens, animations).
     void KeepAnimating() { wantFrame_ = true; }
+    // Asks for a frame once the unscaled clock reaches `unscaledTime` and none before it (a timer that fires
+    // then); asked again in each frame while it waits, as KeepAnimating. At or before now: the next frame.
+    void KeepAnimatingAt(double unscaledTime);
+    // The same for a moment of game time: none while game time is frozen (a time scale of 0).
+    void KeepAnimatingAtGameTime(double gameTime);
     // True when the host should step again without waiting for an event: something asked for it, the tree
-    // changed, routines are running, or destruction is pending.
+    // changed, a routine waits for the next frame or a condition, or destruction is pending.
     bool WantsNextFrame() const;
+    // When nothing wants the next frame: the unscaled time of the first frame asked for by KeepAnimatingAt or
+    // a routine waiting for a time, or a negative number when none is; the host may sleep until then.
+    double NextFrameDue() const;
     // Wakes an idle host for a frame. Safe from any thread (queues of work from other threads call it).
     void Wake();
 
@@ -293,12 +304,15 @@ private:
     bool paused_ = false;
     bool focused_ = true;
     bool wantFrame_ = true;
+    double frameDue_ = -1.0;  // KeepAnimatingAt's earliest, for this frame's asking
     std::atomic<bool> wakeRequested_{false};
 
     std::vector<ServiceSlot> services_;
     HostLink host_;
     std::function<RedrawPlan()> redrawPlanner_;
     RedrawPlan redraw_;
+    RedrawPlan lastRedraw_;
+    std::uint64_t lastRedrawFrame_ = 0;
     bool redrawWhole_ = false;
     std::vector<FrameHookId> renderHooks_;  // AddRenderHook's, which draw where no plan can see
     std::mutex wakeMutex_;

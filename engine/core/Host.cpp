@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -19,7 +20,12 @@ namespace engine {
 namespace {
 
 constexpr int kIdleWaitMs = 250;          // longest sleep while nothing moves (keeps the clocks roughly current)
-constexpr double kMaxFrameDelta = 1.0 / 3;  // a long stall (a drag of the window, a debugger) counts as this much
+constexpr double kMaxFrameDelta = 1.0 / 3;
+// Slow motion (a pulse) is drawn at fewer frames: while the frames step under a pixel, each next one comes a frame
+// time later, up to this many frame times apart, as long as a step stays within kSlowStep pixels (a frame time
+// sooner again when it steps further, at once when it steps twice as far or anything else changes).
+constexpr int kMaxSpacing = 4;
+constexpr float kSlowStep = 2.0f;  // a long stall (a drag of the window, a debugger) counts as this much
 constexpr int kMinWindowWidth = 180;
 constexpr int kMinWindowHeight = 320;
 
@@ -220,6 +226,7 @@ void Host::Dispatch(const void* sdlEvent) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
     if (wakeEventType_ != 0 && event.type == wakeEventType_) return;
     Engine& engine = *engine_;
+    if (event.type != SDL_MOUSEMOTION || event.motion.state != 0) playerInput_ = true;
     engine.onSdlEvent.Invoke(event);
     switch (event.type) {
         case SDL_QUIT:
@@ -335,6 +342,7 @@ void Host::BeginRender() {
 
 void Host::EndRender() {
     if (!renderer_) return;
+    ++counts_.whole;
     SDL_RenderPresent(renderer_);
     if (window_ && !firstFrameShown_) {
         // For the start-up benchmark: the wall clock in milliseconds, to compare with the moment of exec.
@@ -347,19 +355,26 @@ void Host::EndRender() {
 
 void Host::PresentPart(const RedrawPlan& part) {
     SDL_RenderFlush(renderer_);
+    ++counts_.parts;
+    counts_.rects += static_cast<std::uint64_t>(part.areaCount);
     if (!window_) return;  // the headless canvas has it now
     // Design pixels → window pixels: the design is scaled to fit and centred (see SDL_RenderSetLogicalSize).
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const double scale = std::min(double(w) / options_.designSize.x, double(h) / options_.designSize.y);
     const double left = (w - options_.designSize.x * scale) / 2, top = (h - options_.designSize.y * scale) / 2;
-    const int x0 = std::max(0, static_cast<int>(std::floor(left + part.x * scale)) - 2);
-    const int y0 = std::max(0, static_cast<int>(std::floor(top + part.y * scale)) - 2);
-    const int x1 = std::min(w, static_cast<int>(std::ceil(left + (part.x + part.width) * scale)) + 2);
-    const int y1 = std::min(h, static_cast<int>(std::ceil(top + (part.y + part.height) * scale)) + 2);
-    if (x1 <= x0 || y1 <= y0) return;
-    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) SDL_RenderPresent(renderer_);
+    std::array<SDL_Rect, RedrawPlan::kMaxAreas> rects{};
+    int count = 0;
+    for (int i = 0; i < part.areaCount; ++i) {
+        const RedrawPlan::Area& area = part.areas[static_cast<std::size_t>(i)];
+        const int x0 = std::max(0, static_cast<int>(std::floor(left + area.x * scale)) - 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(top + area.y * scale)) - 2);
+        const int x1 = std::min(w, static_cast<int>(std::ceil(left + (area.x + area.width) * scale)) + 2);
+        const int y1 = std::min(h, static_cast<int>(std::ceil(top + (area.y + area.height) * scale)) + 2);
+        if (x1 > x0 && y1 > y0) rects[static_cast<std::size_t>(count++)] = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (count == 0) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), count) != 0) SDL_RenderPresent(renderer_);
 }
 
 // ---- Loops -----------------------------------------------------------------------------------------------------
@@ -446,38 +461,58 @@ int Host::RunWindowed(std::optional<double> until) {
     double frameStart = now();
     float delta = options_.fixedDelta;
     bool redraw = true;
+    int spacing = 1;  // frame times from one frame to the next while only slow motion runs
     while (!engine_->IsQuitting()) {
         engine_->SetRenderingEnabled(redraw);
+        playerInput_ = false;
         engine_->Step(delta);
+        ++counts_.frames;
+        if (engine_->LastRedrawFrame() == engine_->FrameCount()) {
+            const float step = engine_->LastRedraw().step;
+            if (step >= 0.0f && step < 1.0f) spacing = std::min(spacing + 1, kMaxSpacing);
+            else if (step > kSlowStep && step <= 2.0f * kSlowStep) spacing = std::max(spacing - 1, 1);
+            else if (!(step >= 1.0f && step <= kSlowStep)) spacing = 1;
+        }
+        if (playerInput_) spacing = 1;
         if (QuitAfterPassed() || engine_->IsQuitting()) break;
         if (until && engine_->UnscaledTime() >= *until) break;
 
         redraw = true;
         if (!engine_->WantsNextFrame()) {
-            // Nothing moves: sleep until something happens (an event, a Wake) or the idle timer runs out.
+            // Nothing moves: sleep until something happens (an event, a Wake), something asked for a frame at a
+            // time (a timer, a routine's wait) or the idle timer runs out.
             int timeoutMs = kIdleWaitMs;
+            bool due = false;
             std::optional<double> end = options_.quitAfter;
             if (until && (!end || *until < *end)) end = until;
+            if (const double next = engine_->NextFrameDue(); next >= 0.0 && (!end || next < *end)) {
+                end = next;
+                due = true;
+            }
             if (end) {
                 const double left = *end - engine_->UnscaledTime();
-                timeoutMs = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs);
+                const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, kIdleWaitMs + 1);
+                due = due && ms <= kIdleWaitMs;
+                timeoutMs = std::min(ms, kIdleWaitMs);
             }
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) {
                 events_->pending.push_back(event);
-            } else {
+            } else if (!due) {
                 // Woken by the idle timer alone: the clocks move, but nothing that draws has changed (everything
                 // that moves keeps frames coming), so the picture on screen stays as it is.
                 redraw = false;
             }
         }
-        const double frameSeconds = 1.0 / std::max(1, engine_->TargetFrameRate());
+        const double frameSeconds = spacing / static_cast<double>(std::max(1, engine_->TargetFrameRate()));
         const double spent = now() - frameStart;
         if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
         const double next = now();
         delta = static_cast<float>(std::clamp(next - frameStart, 0.0, kMaxFrameDelta));
         frameStart = next;
     }
+    // An idle wake's frame drew nothing; the frames stepped after this loop (a script's) draw again.
+    engine_->SetRenderingEnabled(options_.render);
     return 0;
 }
 

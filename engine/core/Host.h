@@ -97,6 +97,13 @@ public:
     // back to the caller without quitting. Headless: RunFor.
     void RunWindowedFor(double seconds);
 
+    // What the frames since the host opened did: drawn whole, drawn in parts (rectangles presented), and
+    // stepped without drawing anything (nothing changed, or an idle wake).
+    struct FrameCounts {
+        std::uint64_t frames = 0, whole = 0, parts = 0, rects = 0;
+    };
+    FrameCounts Counts() const { return counts_; }
+
 private:
     struct Events;
 
@@ -126,6 +133,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> paceStart_;  // the wall-clock time of frame 0 (realPace)
     std::uint64_t pacedFrames_ = 0;
     bool renderErrorLogged_ = false;
+    bool playerInput_ = false;  // an event (other than a bare pointer move) came in this frame
+    FrameCounts counts_;
     std::string error_;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -247,6 +248,7 @@ void RoutineScheduler::Finish(RoutineTask& task) {
     if (task.dead) return;
     task.dead = true;
     --live_;
+    engine_.MarkChanged();  // whoever awaited it resumes next frame
     HandleTable::Release(task.id);  // reads "not running" before any destructor in the frame runs
     if (task.hasOwner)
         if (auto* owner = static_cast<Component*>(HandleTable::Resolve(task.owner, HandleKind::Component)))
@@ -283,6 +285,36 @@ void RoutineScheduler::RunEndOfFrame() {
         }
         Resume(task);
     }
+}
+
+bool RoutineScheduler::NeedsNextFrame() const {
+    for (const auto& task : tasks_) {
+        if (task->dead) continue;
+        switch (task->wait) {
+            case WaitKind::GameTime:
+            case WaitKind::RealTime:
+            case WaitKind::Routine: break;
+            case WaitKind::None:
+            case WaitKind::NextFrame:
+            case WaitKind::EndOfFrame:
+            case WaitKind::Until: return true;
+        }
+    }
+    return false;
+}
+
+double RoutineScheduler::NextDue() const {
+    double next = -1.0;
+    const double scale = engine_.TimeScale();
+    for (const auto& task : tasks_) {
+        if (task->dead) continue;
+        double due = -1.0;
+        if (task->wait == WaitKind::RealTime) due = task->due;
+        else if (task->wait == WaitKind::GameTime && scale > 0.0f)
+            due = engine_.UnscaledTime() + std::max(0.0, task->due - engine_.Time()) / scale;
+        if (due >= 0.0 && (next < 0.0 || due < next)) next = due;
+    }
+    return next;
 }
 
 void RoutineScheduler::Compact() {

@@ -63,6 +63,12 @@ public:
     void Compact();
 
     std::size_t LiveCount() const { return live_; }
+    // Some live routine must run in the next frame: it waits for a frame, the end of one, or a condition.
+    // A routine waiting for another resumes in the frame after that one ends (which asks for it).
+    bool NeedsNextFrame() const;
+    // The unscaled time at which the first routine waiting for a time resumes (game time is frozen at a time
+    // scale of 0: none), or a negative number when none waits for one.
+    double NextDue() const;
     Engine& GetEngine() const { return engine_; }
     std::uint64_t EndOfFrameEpoch() const { return endOfFrameEpoch_; }
     // The owner of a running routine (nullptr for engine-owned or stale).

@@ -38,6 +38,22 @@ SDL_Rect ToDrawRect(Rect clip, float screenHeight) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Two rectangles drawn as one when that draws no more pixels than both apart (they overlap or touch), give or
+// take what a pass over the draw list costs.
+constexpr long kPassPixels = 48 * 48;
+
+long Area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(UiSystem& system) : system_(system) {}
@@ -120,13 +136,27 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
     }
     context_.Record(&planned_);
     const auto& items = drawList_.Items();
+    itemBounds_.assign(items.size(), SDL_Rect{0, 0, 0, 0});
     for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
         const DrawItem& item = items[index];
         const std::size_t first = planned_.size();
         context_.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);
         if (item.graphic) item.graphic->Render(context_);
         else if (item.particles) item.particles->Render(context_);
-        if (!item.hasClip) continue;
+        // Where the item draws (its calls recorded below, clipped), for the areas of a part to pass it by.
+        const auto noteBounds = [&] {
+            SDL_Rect& bounds = itemBounds_[index];
+            for (std::size_t i = first; i < planned_.size(); ++i) {
+                const DrawRecord& call = planned_[i];
+                if (call.x1 <= call.x0 || call.y1 <= call.y0) continue;
+                const SDL_Rect r{call.x0, call.y0, call.x1 - call.x0, call.y1 - call.y0};
+                bounds = bounds.w > 0 ? Union(bounds, r) : r;
+            }
+        };
+        if (!item.hasClip) {
+            noteBounds();
+            continue;
+        }
         const SDL_Rect clip = ToDrawRect(item.clip, screen.y);
         const std::uint64_t clipKey = static_cast<std::uint64_t>(clip.x) << 48 ^ static_cast<std::uint64_t>(clip.y) << 32 ^
                                       static_cast<std::uint64_t>(clip.w) << 16 ^ static_cast<std::uint64_t>(clip.h);
@@ -140,6 +170,7 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
             call.x1 = seen.x + seen.w;
             call.y1 = seen.y + seen.h;
         }
+        noteBounds();
     }
     context_.Record(nullptr);
     // Each call keyed also by who drew the one before it: a call that changed, appeared, went or moved in the
@@ -168,68 +199,125 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
                 ++b;
             }
         }
+        const float step = gone_.size() == came_.size() ? LargestStep() : -1.0f;
         if (gone_.empty() && came_.empty()) {
             plan.kind = RedrawPlan::Kind::Nothing;
-        } else if (gone_.size() == came_.size() && AllStepsUnderAPixel()) {
+        } else if (step >= 0.0f && step < 1.0f) {
             // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
             // the steps add up to a pixel, compared with what is on the screen meanwhile.
             plan.kind = RedrawPlan::Kind::Nothing;
             onScreen = false;
         } else {
-            int x0 = width, y0 = height, x1 = 0, y1 = 0;
-            for (const auto* list : {&gone_, &came_})
-                for (const DrawRecord* call : *list) {
-                    if (call->x1 <= call->x0 || call->y1 <= call->y0) continue;
-                    x0 = std::min(x0, call->x0);
-                    y0 = std::min(y0, call->y0);
-                    x1 = std::max(x1, call->x1);
-                    y1 = std::max(y1, call->y1);
-                }
-            // Copies scaled unevenly that the part would cut are taken in whole (see DrawRecord::uneven).
-            for (bool grew = true; grew;) {
-                grew = false;
-                for (const DrawRecord& call : planned_) {
-                    if (!call.uneven || call.x1 <= x0 || call.x0 >= x1 || call.y1 <= y0 || call.y0 >= y1) continue;
-                    if (call.x0 >= x0 && call.x1 <= x1 && call.y0 >= y0 && call.y1 <= y1) continue;
-                    x0 = std::min(x0, call.x0);
-                    y0 = std::min(y0, call.y0);
-                    x1 = std::max(x1, call.x1);
-                    y1 = std::max(y1, call.y1);
-                    grew = true;
-                }
-            }
-            x0 = std::max(x0, 0);
-            y0 = std::max(y0, 0);
-            x1 = std::min(x1, width);
-            y1 = std::min(y1, height);
-            if (x1 <= x0 || y1 <= y0) plan.kind = RedrawPlan::Kind::Nothing;
-            else if (static_cast<double>(x1 - x0) * (y1 - y0) < kWholeShare * width * height)
-                plan = {RedrawPlan::Kind::Part, x0, y0, x1 - x0, y1 - y0};
+            plan = PlanParts(width, height);
         }
+        if (!(gone_.empty() && came_.empty())) plan.step = step;
     }
     if (onScreen) drawn_.swap(planned_);
     lastPlan_ = plan;
     return plan;
 }
 
-bool UiRenderer::AllStepsUnderAPixel() {
-    // One to one: each call that went pairs with one call that came.
+RedrawPlan UiRenderer::PlanParts(int width, int height) {
+    // What went and what came, each a rectangle; then joined where one pass draws them as cheaply as two, and
+    // until there are few enough.
+    areas_.clear();
+    const SDL_Rect screen{0, 0, width, height};
+    for (const auto* list : {&gone_, &came_})
+        for (const DrawRecord* call : *list) {
+            const SDL_Rect seen = Intersect({call->x0, call->y0, call->x1 - call->x0, call->y1 - call->y0}, screen);
+            if (seen.w > 0 && seen.h > 0) areas_.push_back(seen);
+        }
+    for (;;) {
+        JoinAreas();
+        // Copies scaled unevenly that an area would cut are taken in whole (see DrawRecord::uneven).
+        bool grew = false;
+        for (SDL_Rect& area : areas_)
+            for (const DrawRecord& call : planned_) {
+                if (!call.uneven) continue;
+                const SDL_Rect whole{call.x0, call.y0, call.x1 - call.x0, call.y1 - call.y0};
+                if (!Overlap(area, whole)) continue;
+                const SDL_Rect joined = Intersect(Union(area, whole), screen);
+                if (SDL_RectEquals(&joined, &area)) continue;
+                area = joined;
+                grew = true;
+            }
+        if (!grew) break;
+    }
+    RedrawPlan plan;
+    plan.kind = RedrawPlan::Kind::Nothing;
+    if (areas_.empty()) return plan;
+    long pixels = 0;
+    SDL_Rect bounds = areas_.front();
+    for (const SDL_Rect& area : areas_) {
+        pixels += Area(area);
+        bounds = Union(bounds, area);
+    }
+    if (static_cast<double>(pixels) >= kWholeShare * width * height) return RedrawPlan{};
+    plan.kind = RedrawPlan::Kind::Part;
+    plan.x = bounds.x;
+    plan.y = bounds.y;
+    plan.width = bounds.w;
+    plan.height = bounds.h;
+    for (const SDL_Rect& area : areas_) plan.areas[static_cast<std::size_t>(plan.areaCount++)] = {area.x, area.y, area.w, area.h};
+    return plan;
+}
+
+void UiRenderer::JoinAreas() {
+    // Join any two that cost no more together; then, while too many, the two whose join adds the fewest pixels.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < areas_.size(); ++i)
+            for (std::size_t j = i + 1; j < areas_.size(); ++j) {
+                const SDL_Rect both = Union(areas_[i], areas_[j]);
+                if (Area(both) > Area(areas_[i]) + Area(areas_[j]) + kPassPixels) continue;
+                areas_[i] = both;
+                areas_[j] = areas_.back();
+                areas_.pop_back();
+                joined = true;
+                --j;
+            }
+    }
+    while (areas_.size() > static_cast<std::size_t>(RedrawPlan::kMaxAreas)) {
+        std::size_t bestI = 0, bestJ = 1;
+        long best = -1;
+        for (std::size_t i = 0; i < areas_.size(); ++i)
+            for (std::size_t j = i + 1; j < areas_.size(); ++j) {
+                const long added = Area(Union(areas_[i], areas_[j])) - Area(areas_[i]) - Area(areas_[j]);
+                if (best < 0 || added < best) {
+                    best = added;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        areas_[bestI] = Union(areas_[bestI], areas_[bestJ]);
+        areas_[bestJ] = areas_.back();
+        areas_.pop_back();
+    }
+}
+
+float UiRenderer::LargestStep() {
+    // One to one: each call that came pairs with the nearest call that went of the same node and look.
     paired_.assign(gone_.size(), false);
+    float largest = 0.0f;
     for (const DrawRecord* now : came_) {
-        if (!now->rectangle) return false;
-        bool found = false;
-        for (std::size_t i = 0; i < gone_.size() && !found; ++i) {
+        if (!now->rectangle) return -1.0f;
+        std::size_t nearest = gone_.size();
+        float nearestStep = 0.0f;
+        for (std::size_t i = 0; i < gone_.size(); ++i) {
             const DrawRecord& before = *gone_[i];
             if (paired_[i] || before.who != now->who || before.look != now->look || !before.rectangle) continue;
-            if (std::abs(before.left - now->left) >= 1.0f || std::abs(before.top - now->top) >= 1.0f ||
-                std::abs(before.right - now->right) >= 1.0f || std::abs(before.bottom - now->bottom) >= 1.0f)
-                continue;
-            paired_[i] = true;
-            found = true;
+            const float step = std::max({std::abs(before.left - now->left), std::abs(before.top - now->top),
+                                         std::abs(before.right - now->right), std::abs(before.bottom - now->bottom)});
+            if (nearest == gone_.size() || step < nearestStep) {
+                nearest = i;
+                nearestStep = step;
+            }
         }
-        if (!found) return false;
+        if (nearest == gone_.size()) return -1.0f;
+        paired_[nearest] = true;
+        largest = std::max(largest, nearestStep);
     }
-    return true;
+    return largest;
 }
 
 void UiRenderer::Render(SDL_Renderer* renderer) {
@@ -241,44 +329,24 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
         drawList_.Build(engine, screen);
         context_.BeginFrame(renderer, screen.y, engine.FrameCount());
         drawn_.clear();  // drawn without a plan: the next plan compares with nothing
+        itemBounds_.clear();
     }
+    const bool planValid = planValid_;
     planValid_ = false;
 
-    // A part: everything is drawn as before, clipped to it.
+    // A part: everything is drawn as before, clipped to each of its areas in turn (what lies wholly outside an
+    // area is passed by).
     const RedrawPlan& redraw = engine.CurrentRedraw();
-    const bool part = redraw.kind == RedrawPlan::Kind::Part;
-    const SDL_Rect area{redraw.x, redraw.y, redraw.width, redraw.height};
-    if (part) SDL_RenderSetClipRect(renderer, &area);
-
-    RenderContext& context = context_;
+    const bool part = redraw.kind == RedrawPlan::Kind::Part && redraw.areaCount > 0;
+    const bool bounded = part && planValid && itemBounds_.size() == drawList_.Items().size();
+    const int passes = part ? redraw.areaCount : 1;
     const std::ptrdiff_t cover = LastCoveringItem(screen);
-    if (cover < 0 && backdrop_) backdrop_(renderer);
-    bool clipping = false;
-    SDL_Rect clip{};
     lastDrawCount_ = 0;
-    const auto& items = drawList_.Items();
-    for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
-        const DrawItem& item = items[index];
-        if (item.hasClip) {
-            SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
-            if (part) wanted = Intersect(wanted, area);
-            if (wanted.w <= 0 || wanted.h <= 0) continue;
-            if (!clipping || !SDL_RectEquals(&wanted, &clip)) {
-                clip = wanted;
-                SDL_RenderSetClipRect(renderer, &clip);
-                clipping = true;
-            }
-        } else if (clipping) {
-            SDL_RenderSetClipRect(renderer, part ? &area : nullptr);
-            clipping = false;
-        }
-        context.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);
-        if (item.graphic) item.graphic->Render(context);
-        else if (item.particles) item.particles->Render(context);
-        ++lastDrawCount_;
+    for (int pass = 0; pass < passes; ++pass) {
+        const RedrawPlan::Area& a = redraw.areas[static_cast<std::size_t>(pass)];
+        const SDL_Rect area{a.x, a.y, a.width, a.height};
+        DrawPass(renderer, part ? &area : nullptr, cover, bounded);
     }
-    if (clipping || part) SDL_RenderSetClipRect(renderer, nullptr);
-
     if (!screenshots_.empty()) {
         std::vector<Screenshot> pending;
         pending.swap(screenshots_);
@@ -287,6 +355,39 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
             if (shot.done) shot.done(saved);
         }
     }
+}
+
+void UiRenderer::DrawPass(SDL_Renderer* renderer, const SDL_Rect* area, std::ptrdiff_t cover, bool bounded) {
+    const Vector2 screen = system_.ScreenSize();
+    const bool part = area != nullptr;
+    if (part) SDL_RenderSetClipRect(renderer, area);
+    RenderContext& context = context_;
+    if (cover < 0 && backdrop_) backdrop_(renderer);
+    bool clipping = false;
+    SDL_Rect clip{};
+    const auto& items = drawList_.Items();
+    for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
+        const DrawItem& item = items[index];
+        if (bounded && !Overlap(itemBounds_[index], *area)) continue;
+        if (item.hasClip) {
+            SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
+            if (part) wanted = Intersect(wanted, *area);
+            if (wanted.w <= 0 || wanted.h <= 0) continue;
+            if (!clipping || !SDL_RectEquals(&wanted, &clip)) {
+                clip = wanted;
+                SDL_RenderSetClipRect(renderer, &clip);
+                clipping = true;
+            }
+        } else if (clipping) {
+            SDL_RenderSetClipRect(renderer, area);
+            clipping = false;
+        }
+        context.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);
+        if (item.graphic) item.graphic->Render(context);
+        else if (item.particles) item.particles->Render(context);
+        ++lastDrawCount_;
+    }
+    if (clipping || part) SDL_RenderSetClipRect(renderer, nullptr);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include "engine/render/GpuTextures.h"
 #include "engine/render/RenderContext.h"
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+
 
 namespace engine {
 
@@ -68,8 +71,17 @@ private:
     std::vector<DrawRecord> drawn_;
     std::vector<DrawRecord> planned_;
     std::vector<const DrawRecord*> gone_, came_;  // the calls only the screen has, only this frame has
-    // Every call that came pairs with one that went (same node, same look) moved by less than a pixel.
-    bool AllStepsUnderAPixel();
+    // When every call that came pairs with one that went (same node, same look): the largest step of a pair,
+    // in pixels (its largest edge move); else −1.
+    float LargestStep();
+    // The plan of a frame that changed: the areas of what went and came, or the whole screen.
+    RedrawPlan PlanParts(int width, int height);
+    void JoinAreas();
+    std::vector<SDL_Rect> areas_;
+    // The pixels each draw-list item of the planned frame touches (empty: none), in draw-list order.
+    std::vector<SDL_Rect> itemBounds_;
+    // The draw list drawn once, clipped to `area` (nullptr: all of it); with `bounded`, items outside it skipped.
+    void DrawPass(SDL_Renderer* renderer, const SDL_Rect* area, std::ptrdiff_t cover, bool bounded);
     std::vector<bool> paired_;
     std::uint64_t plannedFrame_ = 0;
     bool planValid_ = false;

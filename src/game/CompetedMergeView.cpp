@@ -7,7 +7,30 @@
 
 #include "engine/ui/Image.h"
 
+#include "engine/core/Engine.h"
+
+#include <algorithm>
 #include <memory>
+
+namespace {
+// The fireworks go on for as long as the player looks: drawn at the menus' rate, not the board's 60 frames a
+// second. A spark then steps 6 to 14 design pixels a frame (3 to 7 in the 540 × 960 window) as it flies; it
+// fades as it falls, and the burst reads the same, at half the drawing.
+constexpr int kFireworksFrameRate = 30;
+}  // namespace
+
+void CompetedMergeView::OnEnable() {
+    DialogView::OnEnable();
+    engine::Engine& engine = GetEngine();
+    frameRateBefore_ = engine.TargetFrameRate();
+    engine.SetTargetFrameRate(std::min(frameRateBefore_, kFireworksFrameRate));
+}
+
+void CompetedMergeView::OnDisable() {
+    if (frameRateBefore_ > 0) GetEngine().SetTargetFrameRate(frameRateBefore_);
+    frameRateBefore_ = 0;
+    DialogView::OnDisable();
+}
 
 void CompetedMergeView::OnEnter(ContextPtr context) {
     const auto image = std::dynamic_pointer_cast<CompetedMergeContext>(context);

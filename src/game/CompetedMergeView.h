@@ -20,6 +20,11 @@ public:
     void OnExit(ContextPtr context) override;
     void OnExitAnimateEnd(ContextPtr context) override;
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     bool showingImage_ = false;  // opened with a CompetedMergeContext
+    int frameRateBefore_ = 0;    // the engine's frame rate while the fireworks were not shown
 };

@@ -72,9 +72,11 @@ public:
         }
         for (auto& action : due) GameUtil::TryCatchAction(action);
 
-        // An idle host must keep stepping while delays wait for the clock.
+        // An idle host must step again when the first delay is due.
         std::lock_guard lock(lists.delayedMutex);
-        if (!lists.delayed.empty()) GetEngine().KeepAnimating();
+        for (const DelayedItem& item : lists.delayed)
+            if (std::isnan(item.due)) GetEngine().KeepAnimating();
+            else GetEngine().KeepAnimatingAtGameTime(item.due);
     }
 
 protected:

@@ -84,6 +84,7 @@ void Timer::Resume() {
     if (!isPaused_ || IsDone()) return;
     startTime_ += WorldTime() - stoppedAt_;
     isPaused_ = false;
+    if (TimerManager* manager = manager_.Get()) manager->GetEngine().KeepAnimating();  // to ask for its time again
 }
 
 void Timer::Cancel(const std::shared_ptr<Timer>& timer, bool isCompleted) {
@@ -162,5 +163,15 @@ void TimerManager::UpdateTimers() {
         timer->Update();
     }
     std::erase_if(timers_, [](const std::shared_ptr<Timer>& timer) { return timer->IsDone(); });
-    if (!timers_.empty() || !added_.empty()) GetEngine().KeepAnimating();
+    // The next frame only for what must see every frame; the rest when it runs out (a paused timer, or one on a
+    // frozen game clock, never until it is resumed).
+    engine::Engine& engine = GetEngine();
+    if (!added_.empty()) engine.KeepAnimating();
+    for (const std::shared_ptr<Timer>& timer : timers_) {
+        if (timer->isPaused_) continue;
+        const double due = timer->startTime_ + timer->duration_;
+        if (timer->onUpdate_) engine.KeepAnimating();
+        else if (timer->useRealTime_) engine.KeepAnimatingAt(due);
+        else engine.KeepAnimatingAtGameTime(due);
+    }
 }

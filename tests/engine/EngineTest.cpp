@@ -240,6 +240,57 @@ TEST(Idle, TheEngineSaysWhenItNeedsAnotherFrame) {
     EXPECT_TRUE(engine.WantsNextFrame());
 }
 
+// What waits for a time asks for no frame before it: the host sleeps until the first one is due (on the unscaled
+// clock), and not at all for game time frozen by a time scale of 0; what waits for a frame or a condition keeps
+// frames coming.
+TEST(Idle, WaitsForATimeAskForAFrameOnlyWhenDue) {
+    engine::Engine engine;
+    engine.Step(kDt);
+    engine.Step(kDt);
+    ASSERT_FALSE(engine.WantsNextFrame());
+    EXPECT_LT(engine.NextFrameDue(), 0.0) << "nothing waits";
+
+    bool resumed = false;
+    engine.StartRoutine([](bool& done) -> engine::Routine {
+        co_await engine::RealSeconds(2.0f);
+        done = true;
+    }(resumed));
+    engine.Step(kDt);
+    const double start = engine.UnscaledTime();
+    EXPECT_FALSE(engine.WantsNextFrame()) << "a routine waiting two seconds needs no frame now";
+    EXPECT_NEAR(engine.NextFrameDue(), start + 2.0, 0.05);
+
+    engine.KeepAnimatingAt(engine.UnscaledTime() + 0.5);
+    EXPECT_FALSE(engine.WantsNextFrame());
+    EXPECT_NEAR(engine.NextFrameDue(), start + 0.5, 0.05) << "the earliest";
+    engine.KeepAnimatingAt(engine.UnscaledTime() - 0.1);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "a moment already past: the next frame";
+
+    engine.Step(kDt);
+    engine.SetTimeScale(0.0f);
+    engine.Step(kDt);
+    engine.KeepAnimatingAtGameTime(engine.Time() + 1.0);
+    EXPECT_NEAR(engine.NextFrameDue(), start + 2.0, 0.05) << "frozen game time is never due";
+    engine.SetTimeScale(2.0f);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "a new time scale moves what waits for game time";
+    engine.Step(kDt);
+    engine.KeepAnimatingAtGameTime(engine.Time() + 1.0);
+    EXPECT_NEAR(engine.NextFrameDue(), engine.UnscaledTime() + 0.5, 0.01) << "one game second at twice the pace";
+
+    engine.Step(2.0f);
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "a routine that ended: whoever awaited it resumes next frame";
+    engine.Step(kDt);
+    EXPECT_FALSE(engine.WantsNextFrame());
+    EXPECT_LT(engine.NextFrameDue(), 0.0);
+
+    engine.StartRoutine([]() -> engine::Routine {
+        for (;;) co_await engine::NextFrame();
+    }());
+    engine.Step(kDt);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "a routine waiting for the next frame keeps frames coming";
+}
+
 // A small game: each frame one draw decides whether to spawn a child with a random number; a routine
 // sleeps a random game time between rounds. Same seed and deltas must give the same story.
 class Dice : public engine::Component {

@@ -126,3 +126,38 @@ TEST(Redraw, AScreenshotGetsAWholeFrame) {
     EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Whole);
     std::filesystem::remove(shot);
 }
+
+// Two pictures far apart that move: two areas, each around where one of them was and is now (not one around
+// both), and the picture is what a whole frame shows.
+TEST(Redraw, ThingsApartAreDrawnAgainAsAreasOfTheirOwn) {
+    Scene whole(false), part(true);
+    ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
+    for (Scene* scene : {&whole, &part}) scene->ui.GetHost().Step();
+    for (Scene* scene : {&whole, &part}) {
+        scene->box->GetNode().Transform().anchoredPosition.x += 7.0f;
+        scene->text->SetText("7");
+        scene->ui.GetHost().Step();
+    }
+    const RedrawPlan& plan = part.Plan();
+    ASSERT_EQ(plan.kind, RedrawPlan::Kind::Part);
+    ASSERT_EQ(plan.areaCount, 2);
+    EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
+    // The box is 120 × 90 with its lower-left corner at (600, 1500), y up: top-left (600, 330). It moved 7 to
+    // the right; its area spans both places.
+    const SDL_Rect boxBefore{600, 1920 - 1500 - 90, 120, 90};
+    bool boxFound = false;
+    long pixels = 0;
+    for (int i = 0; i < plan.areaCount; ++i) {
+        const RedrawPlan::Area& a = plan.areas[static_cast<std::size_t>(i)];
+        pixels += static_cast<long>(a.width) * a.height;
+        const SDL_Rect area{a.x, a.y, a.width, a.height};
+        SDL_Rect seen{};
+        if (!SDL_IntersectRect(&area, &boxBefore, &seen)) continue;
+        boxFound = true;
+        EXPECT_LE(a.width, 120 + 7 + 2) << "the box's area holds the box, before and after";
+        EXPECT_GE(a.width, 120 + 7);
+        EXPECT_GE(a.height, 90);
+    }
+    EXPECT_TRUE(boxFound);
+    EXPECT_LT(pixels, plan.width * plan.height / 4) << "far less than one rectangle around both";
+}

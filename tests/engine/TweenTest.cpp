@@ -199,6 +199,25 @@ TEST_F(TweenTest, KillByTargetMatchesTheExactNodeOrComponent) {
     EXPECT_EQ(Tweens::ActiveCount(), 1u);
 }
 
+// A looping pulse keeps frames coming while its node shows, not while the node (or a parent) is inactive; it
+// still moves with the frames that come.
+TEST_F(TweenTest, APulseOfSomethingHiddenAsksForNoFrames) {
+    engine::Node* button = node->CreateChild("button");
+    engine::DOScale(button, 1.1f, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    Run(0.1);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "shown: it moves";
+    node->SetActive(false);
+    engine.Step(kStep);
+    engine.Step(kStep);
+    EXPECT_FALSE(engine.WantsNextFrame()) << "its parent hidden";
+    const float scale = button->Transform().localScale.x;
+    engine.Step(0.25f);
+    EXPECT_NE(button->Transform().localScale.x, scale) << "it moved on with the frame that came";
+    node->SetActive(true);
+    engine.Step(kStep);
+    EXPECT_TRUE(engine.WantsNextFrame()) << "shown again";
+}
+
 // ---- Destroyed targets -------------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, TweenOfADestroyedTargetStopsWithoutCallingBack) {

@@ -1,6 +1,8 @@
 #include "engine/tween/detail/TweenWorld.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/tween/detail/TweenRunner.h"
 
 #include <algorithm>
@@ -47,6 +49,19 @@ void TweenWorld::ScheduleStart(TweenData& tween) const {
     tween.zeroFirstDelta = passToCome;
 }
 
+namespace {
+
+// A tween of something not shown (its node or the component's node inactive: a button's pulse on a closed
+// dialog) asks for no frames of its own: it moves on with whatever frames come (the host's idle wakes among them).
+bool TargetHidden(const TweenData& tween) {
+    const Node* node = tween.targetNode.Get();
+    if (!node)
+        if (const Component* component = tween.targetComponent.Get()) node = &component->GetNode();
+    return node && !node->ActiveInHierarchy();
+}
+
+}  // namespace
+
 void TweenWorld::Pump() {
     const std::uint64_t frame = engine_.FrameCount();
     lastUpdatedFrame_ = frame;
@@ -75,7 +90,7 @@ void TweenWorld::Pump() {
         }
         AdvanceTween(*tween, dt);
         if (!tween->IsDead() && tween->playing && !tween->complete && tween->timeScale > 0.0f &&
-            (tween->unscaled || gameTimeMoves))
+            (tween->unscaled || gameTimeMoves) && !TargetHidden(*tween))
             moving = true;
     }
     if (active_.size() > limit) moving = true;
