@@ -166,8 +166,8 @@ void GroupCommit::WakeLocked() {
     for (Waiter* waiter : waiters_) {
         if (failed_.load() || waiter->seq <= durable_.load()) {
             waiter->wake.notify_one();
-        } else if (!starter && waiter->seq <= committed_ && waiter->seq > syncTarget_) {
-            // No fsync covers it: one waiter starts one, for all committed so far.
+        } else if (!starter && !syncing_ && waiter->seq <= committed_) {
+            // No fsync runs: one waiter starts one, for all committed so far.
             waiter->wake.notify_one();
             starter = true;
         }
@@ -180,7 +180,7 @@ void GroupCommit::AwaitDurable(uint64_t seq) {
     for (;;) {
         if (failed_.load()) throw StorageError(failure_);
         if (durable_.load() >= seq) return;
-        if (syncTarget_ >= seq || committed_ < seq) {
+        if (syncing_ || committed_ < seq) {
             Waiter me;
             me.seq = seq;
             waiters_.push_back(&me);
@@ -188,8 +188,10 @@ void GroupCommit::AwaitDurable(uint64_t seq) {
             waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
             continue;
         }
+        // One fsync at a time: the kernel reports a failed write-back to one fdatasync of a descriptor only, so
+        // a second one running beside it could return success over the lost pages.
         uint64_t target = committed_;
-        syncTarget_ = target;
+        syncing_ = true;
         std::function<void()> hook = beforeSync_;
         lock.unlock();
         std::string error;
@@ -204,10 +206,10 @@ void GroupCommit::AwaitDurable(uint64_t seq) {
             error = e.what();
         }
         lock.lock();
+        syncing_ = false;
         if (error.empty()) {
-            // Another fsync, started later, may have finished first.
-            if (durable_.load() < target) durable_.store(target);
-        } else if (!failed_.load()) {
+            durable_.store(target);
+        } else {
             // The kernel may have dropped the pages it could not write: a second fdatasync could succeed without
             // them, so none is tried. SQLite recovers what the file holds when the process starts again.
             failure_ = "the database journal could not be made durable (" + error +

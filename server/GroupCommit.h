@@ -11,10 +11,10 @@
 // every request of the batch: none of them is answered as a success, as none of their writes is kept.
 //
 // Durability: the write connection runs synchronous NORMAL, so COMMIT appends the batch to the WAL without an
-// fsync, and readers may see it at once. Each batch gets a sequence number; a request that waits for one that no
-// fsync under way covers runs one itself (an fdatasync of the WAL started after a batch's COMMIT covers it and
-// every batch before) and wakes those it covers. Several fsyncs may run at once, so a batch never waits for one
-// that started before its COMMIT. A write returns once its batch is durable; a request that read (Storage) waits
+// fsync, and readers may see it at once. Each batch gets a sequence number; a request that waits for one that is
+// not durable yet and finds no fsync running runs one itself (an fdatasync of the WAL started after a batch's
+// COMMIT covers it and every batch before), for every batch committed so far, and wakes those it covers. The
+// batches committed during one fsync become durable together with the next. A write returns once its batch is durable; a request that read (Storage) waits
 // for the newest batch its reads could have seen. A failed fdatasync is final: every waiting request fails, and
 // every later one, until the process is started again and SQLite recovers from the file.
 
@@ -95,7 +95,7 @@ private:
     void WakeLocked();
     std::mutex syncMutex_;  // what follows
     uint64_t committed_ = 0;   // the newest batch whose COMMIT returned (or failed)
-    uint64_t syncTarget_ = 0;  // the newest batch an fsync under way (or done) was started after
+    bool syncing_ = false;
     std::atomic<uint64_t> durable_{0};
     std::atomic<bool> failed_{false};
     std::string failure_;

@@ -286,12 +286,12 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
     std::atomic<bool> done1{false}, doneHistory{false}, done2{false};
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, first, credit1, done1);
     AwaitHeld(1, 0);
-    // A reader that saw the first credit waits for its fsync; the second credit, committed after that fsync
-    // began, runs one of its own.
+    // A reader that saw the first credit waits for its fsync; the second credit, committed during that fsync,
+    // waits for it to end and the next to run.
     CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, first, history, doneHistory);
     AwaitHeld(1, 1);
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
-    AwaitHeld(2, 1);
+    AwaitHeld(1, 2);
     ReleaseSync(true);
     JoinAll();
 
