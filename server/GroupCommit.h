@@ -1,23 +1,35 @@
 #pragma once
 // Group commit for the SQLite file: the write transactions of requests that arrive while a commit is under way
-// wait, then share the next one, so one fsync makes a whole batch durable instead of one request.
+// wait, then share the next one, and the fsync that makes a batch durable runs while the next batch's SQL does.
 //
-// Leader and followers: the first request to find no commit under way leads. It takes the queued requests (at
+// Leader and followers: the first request to find no batch under way leads. It takes the queued requests (at
 // most kMaxBatch, oldest first), runs each one's work in a SAVEPOINT of its own inside one BEGIN IMMEDIATE ...
-// COMMIT on the one write connection, and wakes them once COMMIT has returned. No timer: a lone request leads at
-// once, and a batch is whatever queued during the commit before it. Work that refuses or throws is rolled back
-// to its savepoint before the next request's work runs, so no request sees what a failed one wrote, and only
-// that request fails. A failed BEGIN or COMMIT (or SQLite undoing the whole transaction) fails every request of
-// the batch: none of them is answered as a success, as none of their writes is kept.
+// COMMIT on the one write connection, and hands the lead on as soon as COMMIT has returned. No timer: a lone
+// request leads at once, and a batch is whatever queued during the commit before it. Work that refuses or throws
+// is rolled back to its savepoint before the next request's work runs, so no request sees what a failed one
+// wrote, and only that request fails. A failed BEGIN or COMMIT (or SQLite undoing the whole transaction) fails
+// every request of the batch: none of them is answered as a success, as none of their writes is kept.
+//
+// Durability: the write connection runs synchronous NORMAL, so COMMIT appends the batch to the WAL without an
+// fsync, and readers may see it at once. Each batch gets a sequence number; a request that waits for one that is
+// not durable yet and finds no fsync running runs one itself (an fdatasync of the WAL started after a batch's
+// COMMIT covers it and every batch before), for every batch committed so far, and wakes those it covers. The
+// batches committed during one fsync become durable together with the next. A write returns once its batch is durable; a request that read (Storage) waits
+// for the newest batch its reads could have seen. A failed fdatasync is final: every waiting request fails, and
+// every later one, until the process is started again and SQLite recovers from the file.
 
 #include "server/Sqlite.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace refserver {
@@ -28,32 +40,67 @@ public:
     using Work = std::function<bool(Connection&)>;
     static constexpr std::size_t kMaxBatch = 128;
 
-    explicit GroupCommit(std::unique_ptr<SqliteConnection> connection);
+    // `connection` is the write connection (set to synchronous NORMAL here); `wal` its database's -wal file.
+    GroupCommit(std::unique_ptr<SqliteConnection> connection, const std::filesystem::path& wal);
+    ~GroupCommit();
+    GroupCommit(const GroupCommit&) = delete;
+    GroupCommit& operator=(const GroupCommit&) = delete;
 
-    // Runs `work` in the next batch and returns once the batch's COMMIT returned; throws what `work` threw, or
-    // the batch's failure.
+    // Runs `work` in the next batch and returns once the batch is durable; throws what `work` threw, or the
+    // batch's failure, or the failed fsync's.
     void Run(const Work& work);
+
+    // The newest batch whose COMMIT has begun: what a read that starts now may see at most.
+    const std::atomic<uint64_t>& Visible() const { return visible_; }
+    // Returns once batch `seq` and every one before it are durable; throws StorageError once an fsync failed.
+    void AwaitDurable(uint64_t seq);
 
     // For tests: called by the leader before each COMMIT with the batch's size; a throw fails the batch as a
     // failed COMMIT would.
     void SetBeforeCommit(std::function<void(std::size_t)> hook);
+    // For tests: called before each fdatasync; a throw counts as a failed one.
+    void SetBeforeSync(std::function<void()> hook);
     // Requests queued for a batch that has not started.
     std::size_t Waiting();
+    // Requests waiting for an fsync that another one runs (or for a COMMIT to end).
+    std::size_t AwaitingSync();
 
 private:
     struct Member {
         const Work* work = nullptr;
         std::exception_ptr error;
+        uint64_t seq = 0;
         bool done = false;
         std::condition_variable wake;
     };
     void RunBatch(const std::vector<Member*>& batch);
+    void Committed(uint64_t seq);
+    [[noreturn]] void ThrowFailed();
 
     std::unique_ptr<SqliteConnection> connection_;
-    std::mutex mutex_;
+    int walFd_ = -1;
+
+    std::mutex mutex_;  // the queue and the lead
     std::deque<Member*> queue_;
     bool leading_ = false;
+    uint64_t lastBatch_ = 0;  // the leader's only
     std::function<void(std::size_t)> beforeCommit_;
+
+    std::atomic<uint64_t> visible_{0};
+    // A request waiting in AwaitDurable, woken when its batch may be durable or it should start an fsync.
+    struct Waiter {
+        uint64_t seq = 0;
+        std::condition_variable wake;
+    };
+    void WakeLocked();
+    std::mutex syncMutex_;  // what follows
+    uint64_t committed_ = 0;   // the newest batch whose COMMIT returned (or failed)
+    bool syncing_ = false;
+    std::atomic<uint64_t> durable_{0};
+    std::atomic<bool> failed_{false};
+    std::string failure_;
+    std::vector<Waiter*> waiters_;
+    std::function<void()> beforeSync_;
 };
 
 }  // namespace refserver

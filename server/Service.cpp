@@ -210,6 +210,8 @@ HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string
                 answer = Serve<decltype(row)>(ctx, routed, token, plainJson, *accountId);
             });
             op = routed;
+            // Refusals too: "already credited" shows a credit as much as the balance does.
+            storage_.AwaitDurable(db);
             return answer;
         } catch (const StorageConflict&) {
             if (attempt == kAttempts) throw;

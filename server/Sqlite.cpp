@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace refserver {
 namespace {
 
@@ -11,7 +13,8 @@ namespace {
 
 class SqliteStatement : public Statement {
 public:
-    explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    SqliteStatement(sqlite3_stmt* statement, SqliteConnection::SeenCommits& seen)
+        : statement_(statement), seen_(seen) {}
     ~SqliteStatement() override { sqlite3_finalize(statement_); }
 
     void Bind(int index, int64_t value) override {
@@ -27,6 +30,7 @@ public:
     }
     bool Step() override {
         int rc = sqlite3_step(statement_);
+        if (seen_.visible) seen_.seen = std::max(seen_.seen, seen_.visible->load());
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
         Fail(sqlite3_db_handle(statement_), "step");
@@ -45,6 +49,7 @@ public:
 
 private:
     sqlite3_stmt* statement_;
+    SqliteConnection::SeenCommits& seen_;
 };
 
 }  // namespace
@@ -70,7 +75,9 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::Exec(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (seen_.visible) seen_.seen = std::max(seen_.seen, seen_.visible->load());
+    if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
         throw StorageError(std::string("exec: ") + text);
@@ -84,7 +91,7 @@ Query SqliteConnection::Prepare(const char* sql) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
             Fail(db_, "prepare");
         }
-        it = cache_.emplace(sql, std::make_unique<SqliteStatement>(statement)).first;
+        it = cache_.emplace(sql, std::make_unique<SqliteStatement>(statement, seen_)).first;
     }
     return Query(*it->second);
 }

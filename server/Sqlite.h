@@ -3,10 +3,13 @@
 
 #include "server/Database.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 
@@ -32,8 +35,18 @@ public:
     // Inside BEGIN ... COMMIT; false once SQLite rolled a transaction back by itself (a full disk, an I/O error).
     bool InTransaction() const;
 
+    // A reading connection notes the newest batch its reads could have seen: `visible` after each step of a
+    // statement (a read's snapshot is taken by its first step), kept until TakeSeen() takes it.
+    void WatchCommits(const std::atomic<uint64_t>* visible) { seen_.visible = visible; }
+    uint64_t TakeSeen() { return std::exchange(seen_.seen, 0); }
+    struct SeenCommits {
+        const std::atomic<uint64_t>* visible = nullptr;
+        uint64_t seen = 0;
+    };
+
 private:
     sqlite3* db_ = nullptr;
+    SeenCommits seen_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

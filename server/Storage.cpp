@@ -152,7 +152,10 @@ Storage::Storage(const Target& target, int connections) : target_(target), postg
     Migrate(*first);
     pool_.push_back(std::move(first));
     for (int i = 1; i < connections; ++i) pool_.push_back(Open());
-    if (!postgres_) commits_ = std::make_unique<GroupCommit>(OpenSqlite());
+    if (!postgres_) {
+        commits_ = std::make_unique<GroupCommit>(OpenSqlite(), target_.file.string() + "-wal");
+        for (auto& connection : pool_) static_cast<SqliteConnection&>(*connection).WatchCommits(&commits_->Visible());
+    }
 }
 
 Storage::~Storage() = default;
@@ -164,7 +167,8 @@ std::unique_ptr<Connection> Storage::Open() {
 
 std::unique_ptr<SqliteConnection> Storage::OpenSqlite() {
     auto connection = std::make_unique<SqliteConnection>(target_.file);
-    // Money tables: a committed credit survives a power cut.
+    // Money tables: a committed credit survives a power cut. (The write connection's commits are made durable
+    // by GroupCommit instead.)
     connection->Exec("PRAGMA synchronous = FULL");
     connection->Exec("PRAGMA foreign_keys = ON");
     return connection;
@@ -192,12 +196,18 @@ void Storage::Write(Connection& own, const std::function<bool(Connection&)>& wor
     if (work(own)) transaction.Commit();
 }
 
+void Storage::AwaitDurable(const Lease& lease) {
+    if (commits_) commits_->AwaitDurable(static_cast<SqliteConnection&>(*lease).TakeSeen());
+}
+
 Storage::Lease Storage::Acquire() {
     std::unique_lock lock(poolMutex_);
     poolReady_.wait(lock, [this] { return !pool_.empty(); });
     std::unique_ptr<Connection> connection = std::move(pool_.back());
     pool_.pop_back();
     lock.unlock();
+    // What an earlier request read is no business of this one.
+    if (commits_) static_cast<SqliteConnection&>(*connection).TakeSeen();
     Lease lease(*this, std::move(connection));
     // A PostgreSQL connection dropped by a restart of the database reconnects here.
     lease->Revive();

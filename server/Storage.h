@@ -1,9 +1,9 @@
 #pragma once
 // The server's database, SQLite (embedded, the default) or PostgreSQL (shared by several server processes):
 // the schema (created and migrated on open, the same versions in both) and a pool of connections for the
-// request threads. SQLite runs in WAL with synchronous FULL; its write transactions all go through one write
-// connection that commits them in groups (GroupCommit), so one fsync serves many requests and writers queue
-// fairly instead of spinning on SQLite's busy handler.
+// request threads. SQLite runs in WAL; its write transactions all go through one write connection that commits
+// them in groups (GroupCommit), so one fsync serves many requests, the next batch runs during it, and writers
+// queue fairly instead of spinning on SQLite's busy handler.
 
 #include "server/Database.h"
 
@@ -52,6 +52,10 @@ public:
     };
 
     Lease Acquire();
+    // Returns once everything the lease's reads could have seen is durable; call it before a reply that shows
+    // what was read. On SQLite a commit is visible before its fsync (GroupCommit); throws StorageError once an
+    // fsync failed. Nothing to wait for on PostgreSQL.
+    void AwaitDurable(const Lease& lease);
 
     // Runs `work` in a write transaction and returns once what it kept is durable. `work` returns true to keep
     // its writes, false to undo them (a refusal); when it throws they are undone and the exception comes out

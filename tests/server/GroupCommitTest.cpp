@@ -1,6 +1,7 @@
 // Group commit on SQLite: requests that queue behind a commit share the next one, each in its own savepoint.
 // The tests hold the first batch in its commit so that the next requests queue behind it and make up the
-// second batch together, then check what each request got and what the database kept.
+// second batch together, then check what each request got and what the database kept. Others hold the fsync
+// that follows a COMMIT, when readers already see the batch, and check that no reply leaves before it.
 #include "ServerTestSupport.h"
 
 #include "server/GroupCommit.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -36,6 +38,7 @@ protected:
     }
     void TearDown() override {
         Release();
+        ReleaseSync(false);
         for (std::thread& thread : threads) thread.join();
     }
 
@@ -65,6 +68,43 @@ protected:
         std::lock_guard lock(mutex);
         released = true;
         changed.notify_all();
+    }
+    // Holds every fsync until ReleaseSync(); `fail` makes each held one fail as an fdatasync error would.
+    void HoldSyncs() {
+        commits->SetBeforeSync([this] {
+            std::unique_lock lock(mutex);
+            ++syncsHeld;
+            changed.notify_all();
+            changed.wait(lock, [this] { return syncsReleased; });
+            if (failSyncs) throw refserver::StorageError("fdatasync: Input/output error (injected)");
+        });
+    }
+    void ReleaseSync(bool fail) {
+        std::lock_guard lock(mutex);
+        syncsReleased = true;
+        failSyncs = fail;
+        changed.notify_all();
+    }
+    // Waits until `syncs` fsyncs are held and `waiting` requests wait for one of them, or a call on a thread
+    // returned (which the test then reports).
+    void AwaitHeld(int syncs, std::size_t waiting) {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (returnedCalls > 0 || (syncsHeld >= syncs && commits->AwaitingSync() >= waiting)) return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    // Calls `op` on a thread of its own; `done` is set once it returned.
+    template <class T>
+    void CallOnThread(OPERATION op, T record, std::string token, HttpPackage& reply, std::atomic<bool>& done) {
+        threads.emplace_back([this, op, record, token, &reply, &done] {
+            reply = Call(op, record, token);
+            done = true;
+            std::lock_guard lock(mutex);
+            ++returnedCalls;
+        });
     }
     void JoinAll() {
         Release();
@@ -97,6 +137,8 @@ protected:
     bool held = false, released = false;
     std::vector<std::size_t> batchSizes;
     std::function<void()> onSecondCommit;  // under `mutex`, just before the second batch's COMMIT
+    int syncsHeld = 0, returnedCalls = 0;
+    bool syncsReleased = false, failSyncs = false;
 };
 
 void InsertUuid(refserver::Connection& db, const std::string& uuid) {
@@ -204,6 +246,63 @@ TEST_F(GroupCommitTest, CreditsOfOnePacketInOneBatchCreditItOnce) {
     MoneyCheck money = CheckMoney(*storage);
     EXPECT_EQ(money.ledgerSum, 777);
     EXPECT_EQ(money.balanceSum, 777);
+}
+
+TEST_F(GroupCommitTest, NoReplyShowsACommittedBatchBeforeItsFsync) {
+    std::string token = StartAccount("waits-for-fsync");
+    ASSERT_TRUE(Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}, token).IsSuccess());
+    HoldSyncs();
+    HttpPackage credit, history;
+    std::atomic<bool> creditDone{false}, historyDone{false};
+    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, token, credit, creditDone);
+    // The credit is committed and its fsync held: a reader sees it (its token lookup reads the credited account).
+    AwaitHeld(1, 0);
+    {
+        refserver::Storage::Lease db = storage->Acquire();
+        refserver::Query balance = db->Prepare("SELECT balance FROM accounts WHERE uuid = 'waits-for-fsync'");
+        ASSERT_TRUE(balance.Step());
+        EXPECT_EQ(balance.Int(0), 777);
+    }
+    CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, token, history, historyDone);
+    AwaitHeld(1, 1);
+    EXPECT_FALSE(creditDone);
+    EXPECT_FALSE(historyDone);
+    ReleaseSync(false);
+    JoinAll();
+
+    ASSERT_TRUE(credit.IsSuccess()) << credit.code << " " << credit.msg;
+    EXPECT_EQ(DataOf<BaseResponseInfo>(credit).credit, 777);
+    EXPECT_TRUE(history.IsSuccess()) << history.code << " " << history.msg;
+}
+
+TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
+    std::string first = StartAccount("first");
+    std::string second = StartAccount("second");
+    for (const std::string& token : {first, second}) {
+        ASSERT_TRUE(Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}, token).IsSuccess());
+    }
+    HoldSyncs();
+    HttpPackage credit1, history, credit2;
+    std::atomic<bool> done1{false}, doneHistory{false}, done2{false};
+    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, first, credit1, done1);
+    AwaitHeld(1, 0);
+    // A reader that saw the first credit waits for its fsync; the second credit, committed during that fsync,
+    // waits for it to end and the next to run.
+    CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, first, history, doneHistory);
+    AwaitHeld(1, 1);
+    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
+    AwaitHeld(1, 2);
+    ReleaseSync(true);
+    JoinAll();
+
+    EXPECT_EQ(credit1.code, refserver::kCodeServerError);
+    EXPECT_EQ(history.code, refserver::kCodeServerError);
+    EXPECT_EQ(credit2.code, refserver::kCodeServerError);
+    // Nothing is answered as a success any more, reads included, until a restart.
+    EXPECT_EQ(Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second).code, refserver::kCodeServerError);
+    EXPECT_EQ(Call(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, second).code, refserver::kCodeServerError);
+    EXPECT_EQ(Call(OPERATION::START_USER_ACCOUNT, ThirdInnerSdk::PostUserInfo{"CN", "", "third", "", 1, 100}, "").code,
+              refserver::kCodeServerError);
 }
 
 }  // namespace
