@@ -63,12 +63,19 @@ enum Layer { kTlsFixed, kCipherFixed, kOpRead, kOpWrite, kNginx, kConfig };
 
 constexpr const char* kConfigPath = "/admin/main/VantlePuzzle/android/android_config.json";
 
+// The server's workers: 32, the sample configuration's, or SERVER_BENCH_WORKERS (1 to 1024) to see what more give.
+int WorkersOfTheRun() {
+    const char* asked = std::getenv("SERVER_BENCH_WORKERS");
+    const int workers = asked ? std::atoi(asked) : 32;
+    return workers >= 1 && workers <= 1024 ? workers : 32;
+}
+
 // The server's process: the bench's routes on the reference server, its certificates and database in `dir`.
 // Prints its port, then serves until SIGTERM.
 int ServeLoad(const std::filesystem::path& dir) {
     refserver::ServerConfig config;
     config.port = 0;
-    config.threads = 32;
+    config.threads = WorkersOfTheRun();
     config.keepAliveMaxCount = 100000;
     config.keepAliveTimeoutS = 60;            // the first of 1000 connections waits while the others connect
     config.maxConnectionsPerAddress = 100000;  // every connection comes from 127.0.0.1
