@@ -144,15 +144,17 @@ void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float 
 
 SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th,
                                        bool flipped, float width, float height) {
-    if (!software_ || uniform_ || flipped || outputScaleX_ != 1.0f || outputScaleY_ != 1.0f) return nullptr;
+    if (!software_ || uniform_ || flipped) return nullptr;
+    // In the renderer's output pixels (a window scales the design to its size).
+    const float outWidth = width * outputScaleX_, outHeight = height * outputScaleY_;
     // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact as it is.
     const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
-    if (whole(uv.width * tw / width) && whole(uv.height * th / height)) return nullptr;
+    if (whole(uv.width * tw / outWidth) && whole(uv.height * th / outHeight)) return nullptr;
     const SDL_Rect source = SourceRect(uv, tw, th);
     if (source.w <= 0 || source.h <= 0) return nullptr;
-    // The size SDL's software renderer gives the copy (it cuts the drawn rectangle's floats to whole pixels).
-    return textures_.Scaled(renderer_, texture, content, source, std::max(static_cast<int>(width), 1),
-                            std::max(static_cast<int>(height), 1), frame_);
+    // The size SDL's software renderer gives the copy (it cuts the scaled rectangle's floats to whole pixels).
+    return textures_.Scaled(renderer_, texture, content, source, std::max(static_cast<int>(outWidth), 1),
+                            std::max(static_cast<int>(outHeight), 1), frame_);
 }
 
 void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv,
@@ -208,7 +210,9 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
             ChooseBlend(scaled, opaque, c);
             SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(scaled, c.a);
-            const SDL_FRect at{dst.x, dst.y, static_cast<float>(width), static_cast<float>(height)};
+            // One to one in output pixels: half a pixel more, which the renderer cuts off again.
+            const SDL_FRect at{dst.x, dst.y, (static_cast<float>(width) + 0.5f) / outputScaleX_,
+                               (static_cast<float>(height) + 0.5f) / outputScaleY_};
             SDL_RenderCopyF(renderer_, scaled, nullptr, &at);
             return;
         }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace engine;
 using namespace uitest;
@@ -167,8 +168,9 @@ namespace {
 
 // A picture stretched unevenly and tinted, at a place between pixels, over a background: drawn from the copy
 // scaled to its size beforehand, it shows what SDL's own stretched copy shows; and a box that moves over it
-// draws again around the box, not the whole picture, and what a whole frame shows.
-void CheckStretchedPicture() {
+// draws again around the box, not the whole picture, and what a whole frame shows. `logical`: the renderer
+// scales a design of that size to the canvas (as a window does), 0 for none.
+void CheckStretchedPicture(int logical) {
     const Rect at{100.5f, 300.25f, 333.75f, 211.5f};
     const Color tint{1.0f, 0.6f, 0.2f, 0.8f};
     HeadlessUi whole(false), part(true);
@@ -181,6 +183,7 @@ void CheckStretchedPicture() {
         ui->MakeBox(canvas, "Stretched", at, tint)->SetSprite(PatternSprite(97, 61, false, "stretched"));
         boxes[ui == &part] = ui->MakeBox(canvas, "Box", {150, 330, 30, 20}, {0.2f, 0.4f, 0.9f, 0.6f});
         boxes[ui == &part]->GetNode().SetActive(false);
+        if (logical > 0) SDL_RenderSetLogicalSize(ui->GetHost().Renderer(), logical, logical * 16 / 9);
         ui->GetHost().Step();
     }
 
@@ -189,6 +192,7 @@ void CheckStretchedPicture() {
     SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, canvas->w, canvas->h, 32, canvas->format->format);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(expected);
     ASSERT_NE(renderer, nullptr);
+    if (logical > 0) SDL_RenderSetLogicalSize(renderer, logical, logical * 16 / 9);
     const std::shared_ptr<const Sprite> background = PatternSprite(1080, 1920, true, "background");
     const std::shared_ptr<const Sprite> stretched = PatternSprite(97, 61, false, "stretched");
     SDL_Texture* under = SDL_CreateTextureFromSurface(renderer, background->texture->Surface());
@@ -198,7 +202,10 @@ void CheckStretchedPicture() {
     const auto byte = [](float v) { return static_cast<Uint8>(std::lround(v * 255.0f)); };
     SDL_SetTextureColorMod(over, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(over, byte(tint.a));
-    SDL_RenderCopy(renderer, under, nullptr, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the host's bars
+    SDL_RenderClear(renderer);
+    const SDL_Rect all{0, 0, 1080, 1920};
+    SDL_RenderCopy(renderer, under, nullptr, &all);
     const SDL_FRect dst{at.x, 1920.0f - at.y - at.height, at.width, at.height};
     SDL_RenderCopyF(renderer, over, nullptr, &dst);
     SDL_RenderPresent(renderer);
@@ -228,12 +235,14 @@ void CheckStretchedPicture() {
 
 }  // namespace
 
-// Scaled smoothly (as in a window) and not (headless).
+// Scaled smoothly (as in a window) and not (headless); drawn at the design's size, or scaled to a canvas of
+// another (a half, as the window of the benchmark, and three quarters).
 TEST(Redraw, AStretchedPictureLooksAsSdlStretchesItAndIsCutExactly) {
-    for (const char* quality : {"nearest", "linear"}) {
-        SCOPED_TRACE(quality);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
-        CheckStretchedPicture();
-    }
+    for (const char* quality : {"nearest", "linear"})
+        for (const int logical : {0, 2160, 1440}) {
+            SCOPED_TRACE(std::string(quality) + ", logical width " + std::to_string(logical));
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
+            CheckStretchedPicture(logical);
+        }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
