@@ -66,7 +66,51 @@ GpuTextures::~GpuTextures() { Clear(); }
 
 void GpuTextures::Clear() {
     DestroyAll(entries_);
+    DestroyAll(scaled_);
 }
+
+SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content,
+                                 const SDL_Rect& source, int width, int height, std::uint64_t frame) {
+    if (!renderer || !texture || width <= 0 || height <= 0 || renderer != renderer_) return nullptr;
+    std::uint64_t key = 14695981039346656037ull;
+    for (const std::uint64_t v : {content, static_cast<std::uint64_t>(source.x), static_cast<std::uint64_t>(source.y),
+                                  static_cast<std::uint64_t>(source.w), static_cast<std::uint64_t>(source.h),
+                                  static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)})
+        key = (key ^ v) * 1099511628211ull;
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastUsed = frame;
+        return it->second.texture;
+    }
+    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!made) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(texture, &blend);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    bool drawn = SDL_SetRenderTarget(renderer, made) == 0;
+    if (drawn) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        const SDL_Rect all{0, 0, width, height};
+        drawn = SDL_RenderCopy(renderer, texture, &source, &all) == 0;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+    }
+    if (!drawn) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, blend);
+    scaled_.emplace(key, Entry{made, frame, blend == SDL_BLENDMODE_NONE, false});
+    return made;
+}
+
+void GpuTextures::SweepScaled(std::uint64_t frame) { DropIdle(scaled_, frame, 1); }
 
 SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque,
                               bool* uniform) {

@@ -6,6 +6,8 @@
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Text.h"
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,18 @@ public:
     void Clear();
     std::size_t Count() const { return entries_.size(); }
 
+    // The part `source` of `texture` (an uploaded copy showing `content`) scaled to `width` × `height` pixels by
+    // the renderer itself, made on first use (by a copy into a texture of that size, unblended and unmodulated,
+    // which is the scaling a copy of that part to that size does before it blends); nullptr when the renderer
+    // cannot draw into a texture. Drawn one to one, a clip cuts it exactly, where SDL's software renderer
+    // scales a clipped part of a picture on its own (its pixels shift against those of the whole copy).
+    SDL_Texture* Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content, const SDL_Rect& source,
+                        int width, int height, std::uint64_t frame);
+    // Drops the scaled copies not drawn (or planned) in this frame or the one before: a picture that grows or
+    // shrinks makes a copy a frame, none of which is needed again.
+    void SweepScaled(std::uint64_t frame);
+    std::size_t ScaledCount() const { return scaled_.size(); }
+
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;
@@ -44,6 +58,7 @@ private:
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;
+    std::unordered_map<std::uint64_t, Entry> scaled_;  // by content, part and size
     bool errorLogged_ = false;
 };
 

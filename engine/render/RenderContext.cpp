@@ -39,6 +39,15 @@ void ChooseBlend(SDL_Texture* texture, bool opaque, SDL_Color c) {
     SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
+// The part of a texture `tw` × `th` that `uv` (fractions, v down) names, in its pixels; empty when none.
+SDL_Rect SourceRect(Rect uv, int tw, int th) {
+    const int sx = static_cast<int>(std::lround(uv.x * static_cast<float>(tw)));
+    const int sy = static_cast<int>(std::lround(uv.y * static_cast<float>(th)));
+    const int ex = static_cast<int>(std::lround((uv.x + uv.width) * static_cast<float>(tw)));
+    const int ey = static_cast<int>(std::lround((uv.y + uv.height) * static_cast<float>(th)));
+    return {sx, sy, std::max(0, ex - sx), std::max(0, ey - sy)};
+}
+
 }  // namespace
 
 RenderContext::RenderContext(GpuTextures& textures, TextRasterCache& texts) : textures_(textures), texts_(texts) {}
@@ -46,7 +55,13 @@ RenderContext::RenderContext(GpuTextures& textures, TextRasterCache& texts) : te
 RenderContext::~RenderContext() = default;
 
 void RenderContext::BeginFrame(SDL_Renderer* renderer, float screenHeight, std::uint64_t frame) {
-    if (renderer) SDL_RenderGetScale(renderer, &outputScaleX_, &outputScaleY_);
+    software_ = false;
+    if (renderer) {
+        SDL_RenderGetScale(renderer, &outputScaleX_, &outputScaleY_);
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                    (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    }
     renderer_ = renderer;
     screenHeight_ = screenHeight;
     frame_ = frame;
@@ -127,6 +142,21 @@ void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float 
     recording_->push_back(record);
 }
 
+SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th,
+                                       bool flipped, float width, float height) {
+    if (!software_ || uniform_ || flipped) return nullptr;
+    // In the renderer's output pixels (a window scales the design to its size).
+    const float outWidth = width * outputScaleX_, outHeight = height * outputScaleY_;
+    // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact as it is.
+    const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
+    if (whole(uv.width * tw / outWidth) && whole(uv.height * th / outHeight)) return nullptr;
+    const SDL_Rect source = SourceRect(uv, tw, th);
+    if (source.w <= 0 || source.h <= 0) return nullptr;
+    // The size SDL's software renderer gives the copy (it cuts the scaled rectangle's floats to whole pixels).
+    return textures_.Scaled(renderer_, texture, content, source, std::max(static_cast<int>(outWidth), 1),
+                            std::max(static_cast<int>(outHeight), 1), frame_);
+}
+
 void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv,
                              Color color, int tw, int th) {
     color.a *= alpha_;
@@ -154,7 +184,12 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
             const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
             const double across = uv.width * tw / ((x1 - x0) * outputScaleX_);
             const double down = uv.height * th / ((y1 - y0) * outputScaleY_);
-            recording_->back().uneven = !uniform_ && (!whole(across) || !whole(down));
+            // The scaled copy is made now, so the frame's drawing finds it.
+            const Vector2 topLeft = toDraw_.Apply({local.xMin(), local.yMax()});
+            const Vector2 bottomRight = toDraw_.Apply({local.xMax(), local.yMin()});
+            const bool flipped = topLeft.x > bottomRight.x || topLeft.y > bottomRight.y;
+            recording_->back().uneven = !uniform_ && (!whole(across) || !whole(down)) &&
+                                        !ScaledCopy(texture, content, uv, tw, th, flipped, x1 - x0, y1 - y0);
         }
         return;
     }
@@ -167,12 +202,20 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
         if (topLeft.y > bottomRight.y) flip |= SDL_FLIP_VERTICAL;
         const SDL_FRect dst{std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
                             std::abs(bottomRight.x - topLeft.x), std::abs(bottomRight.y - topLeft.y)};
-        const int sx = static_cast<int>(std::lround(uv.x * static_cast<float>(tw)));
-        const int sy = static_cast<int>(std::lround(uv.y * static_cast<float>(th)));
-        const int ex = static_cast<int>(std::lround((uv.x + uv.width) * static_cast<float>(tw)));
-        const int ey = static_cast<int>(std::lround((uv.y + uv.height) * static_cast<float>(th)));
-        if (ex <= sx || ey <= sy) return;
-        const SDL_Rect src{sx, sy, ex - sx, ey - sy};
+        const SDL_Rect src = SourceRect(uv, tw, th);
+        if (src.w <= 0 || src.h <= 0) return;
+        if (SDL_Texture* scaled = ScaledCopy(texture, content, uv, tw, th, flip != SDL_FLIP_NONE, dst.w, dst.h)) {
+            int width = 0, height = 0;
+            SDL_QueryTexture(scaled, nullptr, nullptr, &width, &height);
+            ChooseBlend(scaled, opaque, c);
+            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(scaled, c.a);
+            // One to one in output pixels: half a pixel more, which the renderer cuts off again.
+            const SDL_FRect at{dst.x, dst.y, (static_cast<float>(width) + 0.5f) / outputScaleX_,
+                               (static_cast<float>(height) + 0.5f) / outputScaleY_};
+            SDL_RenderCopyF(renderer_, scaled, nullptr, &at);
+            return;
+        }
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));

@@ -29,7 +29,8 @@ struct DrawRecord {
     float left = 0, top = 0, right = 0, bottom = 0;  // its exact bounds
     bool rectangle = false;  // drawn over exactly those bounds (not turned, not a mesh)
     // A copy scaled by other than a whole factor down: cut by a clip, SDL rounds the part of the picture it
-    // takes to whole pixels, so the pixels inside the clip may land up to half a pixel off those outside.
+    // takes to whole pixels, so the pixels inside the clip may land up to half a pixel off those outside. (Not
+    // so where the software renderer draws it from a copy scaled to its size beforehand: see GpuTextures::Scaled.)
     bool uneven = false;
 };
 
@@ -97,6 +98,11 @@ private:
     std::vector<SDL_Vertex> scratch_;
     std::vector<DrawRecord>* recording_ = nullptr;
     bool uniform_ = false;  // the picture being drawn is one colour
+    bool software_ = false;  // SDL's software renderer, which scales a clipped copy's part on its own
+    // The copy scaled to its drawn size, for an unevenly scaled copy that SDL's software renderer would draw
+    // (nullptr: drawn as it is).
+    SDL_Texture* ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th, bool flipped,
+                            float width, float height);
 };
 
 }  // namespace engine

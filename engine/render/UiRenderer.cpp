@@ -97,6 +97,7 @@ void UiRenderer::RequestScreenshot(std::filesystem::path path, std::function<voi
 void UiRenderer::DropUnusedCopies(SDL_Renderer* renderer) {
     const Engine& engine = system_.GetEngine();
     const std::uint64_t frame = engine.FrameCount();
+    textures_.SweepScaled(frame);
     if (engine.SceneClears() != sceneClears_) {
         // A new scene: the old screen's pictures are seldom drawn again soon, and kept they would sit beside the
         // new screen's (two full-screen backgrounds at once). What the new frame draws is made again.

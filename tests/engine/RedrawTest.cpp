@@ -7,9 +7,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace engine;
 using namespace uitest;
@@ -160,4 +162,87 @@ TEST(Redraw, ThingsApartAreDrawnAgainAsAreasOfTheirOwn) {
     }
     EXPECT_TRUE(boxFound);
     EXPECT_LT(pixels, plan.width * plan.height / 4) << "far less than one rectangle around both";
+}
+
+namespace {
+
+// A picture stretched unevenly and tinted, at a place between pixels, over a background: drawn from the copy
+// scaled to its size beforehand, it shows what SDL's own stretched copy shows; and a box that moves over it
+// draws again around the box, not the whole picture, and what a whole frame shows. `logical`: the renderer
+// scales a design of that size to the canvas (as a window does), 0 for none.
+void CheckStretchedPicture(int logical) {
+    const Rect at{100.5f, 300.25f, 333.75f, 211.5f};
+    const Color tint{1.0f, 0.6f, 0.2f, 0.8f};
+    HeadlessUi whole(false), part(true);
+    ASSERT_TRUE(whole.IsOpen() && part.IsOpen());
+    Image* boxes[2] = {};
+    for (HeadlessUi* ui : {&whole, &part}) {
+        Node* canvas = ui->MakeCanvas("Canvas");
+        ui->MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White())
+            ->SetSprite(PatternSprite(1080, 1920, true, "background"));
+        ui->MakeBox(canvas, "Stretched", at, tint)->SetSprite(PatternSprite(97, 61, false, "stretched"));
+        boxes[ui == &part] = ui->MakeBox(canvas, "Box", {150, 330, 30, 20}, {0.2f, 0.4f, 0.9f, 0.6f});
+        boxes[ui == &part]->GetNode().SetActive(false);
+        if (logical > 0) SDL_RenderSetLogicalSize(ui->GetHost().Renderer(), logical, logical * 16 / 9);
+        ui->GetHost().Step();
+    }
+
+    // The same picture as SDL draws it, on a surface like the host's.
+    SDL_Surface* canvas = whole.GetHost().Canvas();
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, canvas->w, canvas->h, 32, canvas->format->format);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(expected);
+    ASSERT_NE(renderer, nullptr);
+    if (logical > 0) SDL_RenderSetLogicalSize(renderer, logical, logical * 16 / 9);
+    const std::shared_ptr<const Sprite> background = PatternSprite(1080, 1920, true, "background");
+    const std::shared_ptr<const Sprite> stretched = PatternSprite(97, 61, false, "stretched");
+    SDL_Texture* under = SDL_CreateTextureFromSurface(renderer, background->texture->Surface());
+    SDL_Texture* over = SDL_CreateTextureFromSurface(renderer, stretched->texture->Surface());
+    SDL_SetTextureBlendMode(under, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(over, SDL_BLENDMODE_BLEND);
+    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(v * 255.0f)); };
+    SDL_SetTextureColorMod(over, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(over, byte(tint.a));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the host's bars
+    SDL_RenderClear(renderer);
+    const SDL_Rect all{0, 0, 1080, 1920};
+    SDL_RenderCopy(renderer, under, nullptr, &all);
+    const SDL_FRect dst{at.x, 1920.0f - at.y - at.height, at.width, at.height};
+    SDL_RenderCopyF(renderer, over, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+    EXPECT_EQ(DifferentPixels(canvas, expected), 0);
+    SDL_DestroyTexture(under);
+    SDL_DestroyTexture(over);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(expected);
+
+    // A box shown, then moved across the stretched picture's edge.
+    using Kind = RedrawPlan::Kind;
+    const std::function<void(Image&)> changes[] = {
+        [](Image& box) { box.GetNode().SetActive(true); },
+        [](Image& box) { box.GetNode().Transform().anchoredPosition = {87.3f, 452.6f}; },
+    };
+    for (const auto& change : changes) {
+        for (HeadlessUi* ui : {&whole, &part}) {
+            change(*boxes[ui == &part]);
+            ui->GetHost().Step();
+        }
+        const RedrawPlan& plan = UiSystem::Of(part.GetEngine()).Renderer().LastPlan();
+        ASSERT_EQ(plan.kind, Kind::Part);
+        EXPECT_LT(plan.width * plan.height, 100 * 200) << "around the box, not the whole picture";
+        EXPECT_EQ(DifferentPixels(whole.GetHost().Canvas(), part.GetHost().Canvas()), 0);
+    }
+}
+
+}  // namespace
+
+// Scaled smoothly (as in a window) and not (headless); drawn at the design's size, or scaled to a canvas of
+// another (a half, as the window of the benchmark, and three quarters).
+TEST(Redraw, AStretchedPictureLooksAsSdlStretchesItAndIsCutExactly) {
+    for (const char* quality : {"nearest", "linear"})
+        for (const int logical : {0, 2160, 1440}) {
+            SCOPED_TRACE(std::string(quality) + ", logical width " + std::to_string(logical));
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
+            CheckStretchedPicture(logical);
+        }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
