@@ -24,6 +24,7 @@ int __real_SDL_SetTextureAlphaMod(SDL_Texture* texture, Uint8 a);
 int __real_SDL_RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h);
 int __real_SDL_RenderFlush(SDL_Renderer* renderer);
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
+int __real_SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture);
 
 SDL_Texture* __wrap_SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
 void __wrap_SDL_DestroyTexture(SDL_Texture* texture);
@@ -44,6 +45,7 @@ int __wrap_SDL_SetTextureAlphaMod(SDL_Texture* texture, Uint8 a);
 int __wrap_SDL_RenderSetLogicalSize(SDL_Renderer* renderer, int w, int h);
 int __wrap_SDL_RenderFlush(SDL_Renderer* renderer);
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer);
+int __wrap_SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture);
 }
 
 namespace {
@@ -372,4 +374,21 @@ int __wrap_SDL_RenderFlush(SDL_Renderer* renderer) {
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
     __real_SDL_RenderPresent(renderer);
     if (DrawCallRecorder* recorder = Keeping(renderer)) recorder->Presented();
+}
+
+// A texture the engine draws into (a picture scaled once to its drawn size): its pixels are read back as it is left,
+// so the replay can make the same texture from them.
+int __wrap_SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_Texture* const leaving = SDL_GetRenderTarget(renderer);
+    DrawCallRecorder* recorder = DrawCallRecorder::Active();
+    if (recorder && leaving && leaving != texture) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(leaving, nullptr, nullptr, &width, &height);
+        if (SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch) == 0)
+                recorder->Made(leaving, pixels);
+            SDL_FreeSurface(pixels);
+        }
+    }
+    return __real_SDL_SetRenderTarget(renderer, texture);
 }

@@ -39,7 +39,9 @@ void AudioSystem::OpenDevice() {
         Log::Warning(std::string("no sound device (") + SDL_GetError() + "); carrying on without sound");
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // 2048 frames a buffer: 46 ms, still prompt for a tap's sound, and half the mixer's wake-ups of 1024, which
+    // were most of what a still screen with its music playing cost.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
         Log::Warning(std::string("no sound device (") + Mix_GetError() + "); carrying on without sound");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
