@@ -67,7 +67,6 @@ GpuTextures::~GpuTextures() { Clear(); }
 void GpuTextures::Clear() {
     DestroyAll(entries_);
     DestroyAll(scaled_);
-    asked_.clear();
 }
 
 SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content,
@@ -82,9 +81,6 @@ SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, s
         it->second.lastUsed = frame;
         return it->second.texture;
     }
-    // Made from the second frame in a row that draws this part at this size.
-    if (const auto [it, first] = asked_.try_emplace(key, frame); first || it->second == frame) return nullptr;
-    asked_.erase(key);
     SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!made) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
@@ -114,10 +110,7 @@ SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, s
     return made;
 }
 
-void GpuTextures::SweepScaled(std::uint64_t frame) {
-    DropIdle(scaled_, frame, 1);
-    std::erase_if(asked_, [frame](const auto& asked) { return frame - asked.second > 1; });
-}
+void GpuTextures::SweepScaled(std::uint64_t frame) { DropIdle(scaled_, frame, 1); }
 
 SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque,
                               bool* uniform) {

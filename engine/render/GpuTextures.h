@@ -40,10 +40,8 @@ public:
     // The part `source` of `texture` (an uploaded copy showing `content`) scaled to `width` × `height` pixels by
     // the renderer itself, made on first use (by a copy into a texture of that size, unblended and unmodulated,
     // which is the scaling a copy of that part to that size does before it blends); nullptr when the renderer
-    // cannot draw into a texture, and on the first frame a part is asked for at a size: a picture that grows
-    // or shrinks (a brick's pop) would make a copy a frame, each used once, which costs more than the scaled
-    // draw it replaces. Drawn one to one, a clip cuts it exactly, where SDL's software renderer scales a clipped
-    // part of a picture on its own (its pixels shift against those of the whole copy).
+    // cannot draw into a texture. Drawn one to one, a clip cuts it exactly, where SDL's software renderer
+    // scales a clipped part of a picture on its own (its pixels shift against those of the whole copy).
     SDL_Texture* Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content, const SDL_Rect& source,
                         int width, int height, std::uint64_t frame);
     // Drops the scaled copies not drawn (or planned) in this frame or the one before: a picture that grows or
@@ -61,7 +59,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, Entry> scaled_;  // by content, part and size
-    std::unordered_map<std::uint64_t, std::uint64_t> asked_;  // scaled copies not made yet: the frame first asked
     bool errorLogged_ = false;
 };
 
