@@ -47,7 +47,6 @@ public:
     // Drops the scaled copies not drawn (or planned) in this frame or the one before: a picture that grows or
     // shrinks makes a copy a frame, none of which is needed again.
     void SweepScaled(std::uint64_t frame);
-    std::size_t ScaledCount() const { return scaled_.size(); }
 
 private:
     struct Entry {
