@@ -45,17 +45,18 @@ bool AllOpaque(const SDL_Surface* surface) {
 }
 
 // True when every pixel of the ARGB8888 surface is the same.
-bool AllSame(const SDL_Surface* surface) {
+std::optional<SDL_Color> OneColour(const SDL_Surface* surface) {
     if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || surface->w <= 0 || surface->h <= 0)
-        return false;
+        return std::nullopt;
     const auto* row = static_cast<const Uint8*>(surface->pixels);
     const Uint32 first = *reinterpret_cast<const Uint32*>(row);
     for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
         const auto* pixel = reinterpret_cast<const Uint32*>(row);
         for (int x = 0; x < surface->w; ++x)
-            if (pixel[x] != first) return false;
+            if (pixel[x] != first) return std::nullopt;
     }
-    return true;
+    return SDL_Color{static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8), static_cast<Uint8>(first),
+                     static_cast<Uint8>(first >> 24)};
 }
 
 }  // namespace
@@ -106,14 +107,14 @@ SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, s
         return nullptr;
     }
     SDL_SetTextureBlendMode(made, blend);
-    scaled_.emplace(key, Entry{made, frame, blend == SDL_BLENDMODE_NONE, false});
+    scaled_.emplace(key, Entry{made, frame, blend == SDL_BLENDMODE_NONE, std::nullopt});
     return made;
 }
 
 void GpuTextures::SweepScaled(std::uint64_t frame) { DropIdle(scaled_, frame, 1); }
 
 SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque,
-                              bool* uniform) {
+                              std::optional<SDL_Color>* uniform) {
     if (renderer != renderer_) {
         Clear();
         renderer_ = renderer;
@@ -134,12 +135,12 @@ SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, st
         Log::Error("cannot upload the picture " + texture.Name() + ": " + SDL_GetError());
         errorLogged_ = true;
     }
-    const bool allSame = made && AllSame(texture.Surface());
+    const std::optional<SDL_Color> oneColour = made ? OneColour(texture.Surface()) : std::nullopt;
     // The renderer's copy holds the picture now; a texture that can decode its pixels again lets them go.
     if (made) texture.ReleasePixels();
-    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, allSame});
+    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, oneColour});
     if (opaque) *opaque = allOpaque;
-    if (uniform) *uniform = allSame;
+    if (uniform) *uniform = oneColour;
     return made;
 }
 

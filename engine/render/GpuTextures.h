@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <unordered_map>
 
 struct SDL_Renderer;
@@ -29,9 +30,10 @@ public:
     // The renderer's copy of `texture` (made now if needed); nullptr when SDL cannot make one (logged once).
     // `opaque`, when given, says whether every pixel of the picture has full alpha: such a copy is drawn
     // without blending (SDL_BLENDMODE_NONE) unless the caller fades or tints it.
-    // `uniform`, when given, says whether every pixel is the same (stretched any way, it looks the same).
+    // `uniform`, when given, gets the colour every pixel has, or nothing when the pixels differ (a picture of
+    // one colour looks the same stretched any way).
     SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr,
-                     bool* uniform = nullptr);
+                     std::optional<SDL_Color>* uniform = nullptr);
     // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
     void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
     void Clear();
@@ -53,7 +55,7 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
         bool opaque = false;
-        bool uniform = false;
+        std::optional<SDL_Color> uniform;  // the one colour of every pixel
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;

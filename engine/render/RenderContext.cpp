@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -92,7 +93,7 @@ void RenderContext::FillRect(Rect local, Color color) {
             Note(lookKey, look.Add(rect).Value(), rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, true);
             return;
         }
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &rect);
         return;
@@ -107,12 +108,20 @@ void RenderContext::FillRect(Rect local, Color color) {
 }
 
 void RenderContext::DrawTexture(const Texture& texture, Rect local, Rect uv, Color color) {
-    bool opaque = false, uniform = false;
-    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_, &opaque, &uniform);
+    bool opaque = false;
+    std::optional<SDL_Color> oneColour;
+    SDL_Texture* gpu = textures_.Get(renderer_, texture, frame_, &opaque, &oneColour);
     if (!gpu) return;
-    uniform_ = uniform;
+    if (oneColour && toDraw_.IsAxisAligned()) {
+        // A picture of one colour is a filled rectangle however it is stretched. Drawn as one it is exact under
+        // any clip: SDL's software renderer drops a picture scaled up many times (the tutorial's 16-pixel mask
+        // over the whole screen) from a clip that holds less than one of its pixels.
+        const auto unit = [](Uint8 v) { return static_cast<float>(v) / 255.0f; };
+        FillRect(local, {unit(oneColour->r) * color.r, unit(oneColour->g) * color.g, unit(oneColour->b) * color.b,
+                         unit(oneColour->a) * color.a});
+        return;
+    }
     DrawQuad(gpu, texture.Id(), opaque, local, uv, color, texture.Width(), texture.Height());
-    uniform_ = false;
 }
 
 void RenderContext::DrawSdlTexture(SDL_Texture* texture, Rect local, Color color, std::uint64_t content) {
@@ -144,7 +153,7 @@ void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float 
 
 SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th,
                                        bool flipped, float width, float height) {
-    if (!software_ || uniform_ || flipped) return nullptr;
+    if (!software_ || flipped) return nullptr;
     // In the renderer's output pixels (a window scales the design to its size).
     const float outWidth = width * outputScaleX_, outHeight = height * outputScaleY_;
     // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact as it is.
@@ -188,7 +197,7 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
             const Vector2 topLeft = toDraw_.Apply({local.xMin(), local.yMax()});
             const Vector2 bottomRight = toDraw_.Apply({local.xMax(), local.yMin()});
             const bool flipped = topLeft.x > bottomRight.x || topLeft.y > bottomRight.y;
-            recording_->back().uneven = !uniform_ && (!whole(across) || !whole(down)) &&
+            recording_->back().uneven = (!whole(across) || !whole(down)) &&
                                         !ScaledCopy(texture, content, uv, tw, th, flipped, x1 - x0, y1 - y0);
         }
         return;

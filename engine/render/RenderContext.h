@@ -97,7 +97,6 @@ private:
     float canvasScale_ = 1.0f;
     std::vector<SDL_Vertex> scratch_;
     std::vector<DrawRecord>* recording_ = nullptr;
-    bool uniform_ = false;  // the picture being drawn is one colour
     bool software_ = false;  // SDL's software renderer, which scales a clipped copy's part on its own
     // The copy scaled to its drawn size, for an unevenly scaled copy that SDL's software renderer would draw
     // (nullptr: drawn as it is).

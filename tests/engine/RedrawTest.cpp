@@ -33,17 +33,28 @@ std::shared_ptr<const Sprite> PatternSprite(int width, int height, bool opaque, 
     return Sprite::FromTexture(std::make_shared<Texture>(surface, name));
 }
 
-// One scene on one host: a full-screen picture, a picture stretched unevenly under the way of a moving one
-// (itself stretched), a text, a box.
+// A picture of one colour, as a dimming veil is made: a few pixels, stretched over the screen.
+std::shared_ptr<const Sprite> OneColourSprite(Uint32 argb) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(surface, nullptr, argb);
+    return Sprite::FromTexture(std::make_shared<Texture>(surface, "veil"));
+}
+
+// One scene on one host: a full-screen picture under a veil of one colour stretched from 16 pixels, a picture
+// stretched unevenly under the way of a moving one (itself stretched), a text, a box.
 struct Scene {
     explicit Scene(bool partial) : ui(partial) {
         Node* canvas = ui.MakeCanvas("Canvas");
         background = ui.MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White());
         background->SetSprite(PatternSprite(1080, 1920, true, "background"));
+        // Stretched 120 times down the screen: a part less high than that holds under one of its pixels.
+        ui.MakeBox(canvas, "Veil", {0, 0, 1080, 1920}, Color::White())->SetSprite(OneColourSprite(0x80301020));
         ui.MakeBox(canvas, "Panel", {300, 250, 500, 300}, Color::White())->SetSprite(PatternSprite(150, 100, false, "panel"));
         mover = ui.MakeBox(canvas, "Mover", {100, 300, 333, 211}, Color::White());
         mover->SetSprite(PatternSprite(97, 61, false, "mover"));
         box = ui.MakeBox(canvas, "Box", {600, 1500, 120, 90}, {0.2f, 0.4f, 0.9f, 0.6f});
+        // Within one pixel row of the veil (rows of 120 screen pixels).
+        dot = ui.MakeBox(canvas, "Dot", {300, 1450, 60, 50}, {0.9f, 0.8f, 0.1f, 1.0f});
         Node* label = canvas->CreateChild("Label");
         label->Transform().sizeDelta = {500, 120};
         text = label->AddComponent<Text>();
@@ -56,6 +67,7 @@ struct Scene {
     Image* background = nullptr;
     Image* mover = nullptr;
     Image* box = nullptr;
+    Image* dot = nullptr;
     Text* text = nullptr;
 };
 
@@ -88,9 +100,11 @@ TEST(Redraw, APartDrawnAgainShowsWhatAWholeFrameShows) {
         {"a scale", [](Scene& s) { s.mover->GetNode().Transform().localScale = {1.07f, 1.07f, 1.0f}; }, Kind::Part},
         {"a rotation", [](Scene& s) { s.mover->GetNode().Transform().localRotation = 7.5f; }, Kind::Part},
         {"a colour", [](Scene& s) { s.box->SetColor({0.9f, 0.1f, 0.1f, 0.8f}); }, Kind::Part},
+        {"a colour under less than a pixel of the veil", [](Scene& s) { s.dot->SetColor({0.1f, 0.8f, 0.3f, 1.0f}); },
+         Kind::Part},
         {"a text", [](Scene& s) { s.text->SetText("345"); }, Kind::Part},
         {"a hidden picture", [](Scene& s) { s.box->GetNode().SetActive(false); }, Kind::Part},
-        {"an order", [](Scene& s) { s.mover->GetNode().SetSiblingIndex(1); }, Kind::Part},
+        {"an order", [](Scene& s) { s.mover->GetNode().SetSiblingIndex(2); }, Kind::Part},
         {"the background", [](Scene& s) { s.background->SetColor({0.5f, 0.5f, 0.5f, 1.0f}); }, Kind::Whole},
     };
     for (Scene* scene : {&whole, &part}) scene->ui.GetHost().Step();
