@@ -245,8 +245,12 @@ public:
           // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
           plain_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {
         received_.socket = socket_.native_handle();
+        BIO* bio = ssl_ ? BIO_new(ConnectionBio()) : nullptr;
+        if (ssl_ && !bio) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;  // out of memory: closed at the start
+        }
         if (ssl_) {
-            BIO* bio = BIO_new(ConnectionBio());
             BIO_set_data(bio, &received_);
             SSL_set_bio(ssl_, bio, bio);
             // OpenSSL frees a connection's record buffers whenever they are empty: keeping them showed no gain in
