@@ -11,7 +11,8 @@
 // request costs it shows: cpu_us, the server's (or nginx's, master and workers) user and system time per
 // request, from /proc/PID/stat before and after. Each case sends at most 10000 requests and stops after 8
 // seconds; everything stays on 127.0.0.1. VANTLE_BENCH_ATTACH_S=N waits N seconds after printing the servers'
-// process ids, for `strace -c -f -p PID` (see bench/server_syscalls.sh).
+// process ids, for `strace -c -f -p PID` (see bench/server_syscalls.sh); VANTLE_BENCH_REQUESTS=N sends up to N
+// requests a case instead (still at most 8 seconds), so that a profile of the server is mostly the case itself.
 // ScaleOutLoad: op_read and op_write on PostgreSQL, through HAProxy to 1 or 3 server processes (durable cluster,
 // 32 workers and 33 database connections each), so what a second and third process add shows.
 #include "backend/protocol/AesUtil.h"
@@ -56,7 +57,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kKey = "VantlePuzzle14";
 constexpr const char* kIv = "VantleVeskoIV016";
-constexpr int kMaxRequests = 10000;
+// At most this many requests a case: 10000, or VANTLE_BENCH_REQUESTS (more, to profile a case's steady state).
+int MaxRequests() {
+    static const int count = [] {
+        const char* asked = std::getenv("VANTLE_BENCH_REQUESTS");
+        const int n = asked ? std::atoi(asked) : 0;
+        return n > 0 ? n : 10000;
+    }();
+    return count;
+}
 constexpr auto kMaxTime = std::chrono::seconds(8);
 
 enum Layer { kTlsFixed, kCipherFixed, kOpRead, kOpWrite, kNginx, kConfig };
@@ -356,7 +365,7 @@ void Measure(benchmark::State& state, Layer layer, int connections, int port, co
             threads.emplace_back([&, c] {
                 Connection& connection = *pool[std::size_t(c)];
                 std::vector<double>& mine = latencies[std::size_t(c)];
-                for (int i = 0; issued.fetch_add(1) < kMaxRequests && Clock::now() - start < kMaxTime; ++i) {
+                for (int i = 0; issued.fetch_add(1) < MaxRequests() && Clock::now() - start < kMaxTime; ++i) {
                     auto sent = Clock::now();
                     bool ok = false;
                     switch (layer) {

@@ -4,24 +4,27 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,27 +184,95 @@ struct HttpServer::Impl {
 
 namespace {
 
+// OpenSSL's side of a connection. It reads the bytes that the loop has received into the connection's buffer and
+// writes its records straight to the socket, without blocking. (Asio's TLS stream goes through a pair of memory
+// BIOs and buffers of its own: four 17 KiB buffers a connection and two more copies of every byte, which under
+// a thousand connections cost more in cache misses than the TLS itself.)
+struct Received {
+    static constexpr std::size_t kBytes = 17 * 1024;  // a whole TLS record and its header
+    std::unique_ptr<char[]> bytes{new char[kBytes]};
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int socket = -1;  // where records are written; -1 once closed
+};
+
+int BioWrite(BIO* bio, const char* data, int size) {
+    auto* received = static_cast<Received*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    ssize_t sent = ::send(received->socket, data, std::size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) return int(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) BIO_set_retry_write(bio);
+    return -1;
+}
+
+int BioRead(BIO* bio, char* data, int size) {
+    auto* received = static_cast<Received*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    std::size_t n = std::min(std::size_t(size), received->end - received->begin);
+    if (n == 0) {
+        BIO_set_retry_read(bio);  // the loop reads more once the socket has it
+        return -1;
+    }
+    std::memcpy(data, received->bytes.get() + received->begin, n);
+    received->begin += n;
+    if (received->begin == received->end) received->begin = received->end = 0;
+    return int(n);
+}
+
+long BioControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int BioCreate(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+BIO_METHOD* ConnectionBio() {
+    static BIO_METHOD* method = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "vantle connection");
+        BIO_meth_set_write(m, BioWrite);
+        BIO_meth_set_read(m, BioRead);
+        BIO_meth_set_ctrl(m, BioControl);
+        BIO_meth_set_create(m, BioCreate);
+        return m;
+    }();
+    return method;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    // OpenSSL frees a connection's buffers whenever they are empty (Asio asks it to): keeping them showed no gain
-    // in CPU per request and would cost each idle connection some 34 KiB.
     Session(HttpServer::Impl* server, Loop* loop, tcp::socket socket, std::string peer)
-        : server_(server), loop_(loop), stream_(std::move(socket), server_->tls),
+        : server_(server), loop_(loop), socket_(std::move(socket)), ssl_(SSL_new(server->tls.native_handle())),
           // Bytes not yet parsed: a head and one read at most (the body moves on into the request as it comes).
-          buffer_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {}
+          plain_(server->limits.maxHeadBytes + kReadBytes), peer_(std::move(peer)) {
+        received_.socket = socket_.native_handle();
+        BIO* bio = ssl_ ? BIO_new(ConnectionBio()) : nullptr;
+        if (ssl_ && !bio) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;  // out of memory: closed at the start
+        }
+        if (ssl_) {
+            BIO_set_data(bio, &received_);
+            SSL_set_bio(ssl_, bio, bio);
+            // OpenSSL frees a connection's record buffers whenever they are empty: keeping them showed no gain in
+            // CPU per request and would cost each idle connection some 34 KiB.
+            SSL_set_mode(ssl_, SSL_MODE_RELEASE_BUFFERS);
+            SSL_set_read_ahead(ssl_, 1);  // take what has arrived in one go, not a record's header first
+            SSL_set_accept_state(ssl_);
+        }
+    }
 
-    ~Session() { server_->Release(peer_); }
+    ~Session() {
+        if (ssl_) SSL_free(ssl_);
+        server_->Release(peer_);
+    }
 
     // On the loop's thread.
     void Start() {
         loop_->sessions.push_back(weak_from_this());
         if (!loop_->sweeping) loop_->Sweep();
+        if (!ssl_) return Close();
         ExpiresAfter(server_->limits.handshake);
-        stream_.async_handshake(asio::ssl::stream_base::server,
-                                [self = shared_from_this()](error_code ec) {
-                                    if (ec) return self->Close();
-                                    self->ReadHead();
-                                });
+        Handshake();
     }
 
     // The loop's timer found the deadline passed: closing the socket ends whatever waits on it.
@@ -213,22 +284,74 @@ public:
     }
 
 private:
-    tcp::socket& Lowest() { return stream_.next_layer(); }
+    using Resume = void (Session::*)();
+    enum class Then { kBody, kNext, kLinger, kShutdown };  // after an answer is written
 
     void ExpiresAfter(std::chrono::milliseconds limit) { deadline_ = Clock::now() + limit; }
     template <typename Duration>
     void ExpiresAfter(Duration limit) { ExpiresAfter(std::chrono::duration_cast<std::chrono::milliseconds>(limit)); }
     void ExpiresNever() { deadline_ = Clock::time_point::max(); }
 
+    // An OpenSSL call returned `result` without getting anywhere: wait for what it wants, then run `resume`,
+    // which makes the call again; the peer's close and every error close the connection.
+    void Wait(int result, Resume resume) {
+        switch (SSL_get_error(ssl_, result)) {
+            case SSL_ERROR_WANT_READ: return Receive(resume);
+            case SSL_ERROR_WANT_WRITE:
+                socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), resume](error_code ec) {
+                    if (ec) return self->Close();
+                    (self.get()->*resume)();
+                });
+                return;
+            default: return Close();
+        }
+    }
+
+    // More bytes from the socket for OpenSSL (which has taken every byte before it asks for more).
+    void Receive(Resume resume) {
+        if (received_.begin > 0) {
+            std::memmove(received_.bytes.get(), received_.bytes.get() + received_.begin, received_.end - received_.begin);
+            received_.end -= received_.begin;
+            received_.begin = 0;
+        }
+        if (received_.end == Received::kBytes) return Close();
+        socket_.async_read_some(asio::buffer(received_.bytes.get() + received_.end, Received::kBytes - received_.end),
+                                [self = shared_from_this(), resume](error_code ec, std::size_t n) {
+                                    if (ec) return self->Close();
+                                    self->received_.end += n;
+                                    (self.get()->*resume)();
+                                });
+    }
+
+    // Deciphers what OpenSSL has into `plain_`: SSL_read's result.
+    int Decipher() {
+        std::size_t room = std::min({std::max<std::size_t>(4096, plain_.capacity() - plain_.size()), kReadBytes,
+                                     plain_.max_size() - plain_.size()});
+        auto space = plain_.prepare(room);
+        ERR_clear_error();
+        int n = SSL_read(ssl_, space.data(), int(space.size()));
+        if (n > 0) plain_.commit(std::size_t(n));
+        return n;
+    }
+
+    void Handshake() {
+        ERR_clear_error();
+        int result = SSL_do_handshake(ssl_);
+        if (result == 1) return ReadHead();
+        Wait(result, &Session::Handshake);
+    }
+
     // Between keep-alive requests: wait at most the idle limit for the next request's first bytes.
     void AwaitNext() {
-        if (buffer_.size() > 0) return ReadHead();  // pipelined: it is already here
+        if (plain_.size() > 0) return ReadHead();  // pipelined: it is already here
         ExpiresAfter(server_->limits.idle);
-        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](error_code ec, std::size_t n) {
-            if (ec) return self->Close();
-            self->buffer_.commit(n);
-            self->ReadHead();
-        });
+        FirstBytes();
+    }
+
+    void FirstBytes() {
+        int n = Decipher();
+        if (n > 0) return ReadHead();
+        Wait(n, &Session::FirstBytes);
     }
 
     void ReadHead() {
@@ -236,63 +359,80 @@ private:
         parser_->header_limit(std::uint32_t(server_->limits.maxHeadBytes));
         parser_->body_limit(server_->limits.maxBodyBytes);
         ExpiresAfter(server_->limits.head);
-        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
-            self->OnHead(ec);
-        });
+        ParseHead();
     }
 
-    void OnHead(error_code ec) {
-        if (ec) return Refuse(ec);
+    void ParseHead() {
+        for (;;) {
+            if (plain_.size() > 0) {
+                error_code ec;
+                plain_.consume(parser_->put(plain_.data(), ec));
+                if (ec && ec != http::error::need_more) return Refuse(ec);
+                if (parser_->is_header_done()) return OnHead();
+                if (plain_.size() == plain_.max_size()) return Refuse(http::error::buffer_overflow);
+            }
+            int n = Decipher();
+            if (n <= 0) return Wait(n, &Session::ParseHead);
+        }
+    }
+
+    void OnHead() {
         auto& head = parser_->get();
         auto expect = head[http::field::expect];
         if (!parser_->is_done() && beast::iequals(expect, "100-continue")) {
             // The client waits for this before it sends the body.
-            auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            wire_ = "HTTP/1.1 100 Continue\r\n\r\n";
+            then_ = Then::kBody;
             ExpiresAfter(server_->limits.write);
-            http::async_write(stream_, *interim, [self = shared_from_this(), interim](error_code e, std::size_t) {
-                if (e) return self->Close();
-                self->ReadBody();
-            });
-            return;
+            return Write();
         }
         ReadBody();
     }
 
     void ReadBody() {
         ExpiresAfter(server_->limits.body);
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
-            if (ec) return self->Refuse(ec);
-            self->Handle();
-        });
+        parser_->eager(true);
+        ParseBody();
     }
 
-    // A request that cannot be read: 413 over the body limit, 400 when it is not HTTP; nothing when the client
-    // went away or ran out of time.
+    void ParseBody() {
+        for (;;) {
+            if (parser_->is_done()) return Handle();
+            if (plain_.size() > 0) {
+                error_code ec;
+                plain_.consume(parser_->put(plain_.data(), ec));
+                if (ec && ec != http::error::need_more) return Refuse(ec);
+                if (parser_->is_done()) return Handle();
+                // A chunk's size line that never ends stays unparsed: as many bytes as a head and a read.
+                if (plain_.size() == plain_.max_size()) return Refuse(http::error::buffer_overflow);
+            }
+            int n = Decipher();
+            if (n <= 0) return Wait(n, &Session::ParseBody);
+        }
+    }
+
+    // A request that cannot be read: 413 over the body limit, 400 when it is not HTTP.
     void Refuse(error_code ec) {
         if (ec == http::error::body_limit) return Answer(HttpReply{413, "", ""}, false, true);
-        if (ec.category() == http::make_error_code(http::error::body_limit).category() && ec != http::error::end_of_stream &&
-            ec != http::error::partial_message) {
-            return Answer(HttpReply{400, "", ""}, false, true);
-        }
-        Close();
+        Answer(HttpReply{400, "", ""}, false, true);
     }
 
     void Handle() {
         ExpiresNever();
         auto& message = parser_->get();
-        auto request = std::make_shared<HttpRequest>();
-        request->method = std::string(message.method_string());
+        HttpRequest request;
+        request.method = std::string(message.method_string());
         std::string_view target(message.target().data(), message.target().size());
-        request->path = std::string(target.substr(0, target.find('?')));
+        request.path = std::string(target.substr(0, target.find('?')));
         auto token = message["token"];
-        request->token = std::string(token.data(), token.size());
-        request->body = std::move(message.body());
-        request->peer = peer_;
+        request.token = std::string(token.data(), token.size());
+        request.body = std::move(message.body());
+        request.peer = peer_;
         bool keepAlive = message.keep_alive() && ++served_ < server_->limits.keepAliveMaxCount;
         if (server_->quick) {
-            if (std::optional<HttpReply> reply = server_->quick(*request)) return Answer(std::move(*reply), keepAlive, false);
+            if (std::optional<HttpReply> reply = server_->quick(request)) return Answer(std::move(*reply), keepAlive, false);
         }
-        server_->workers.Post([self = shared_from_this(), request, keepAlive] {
+        server_->workers.Post([self = shared_from_this(), request = std::make_shared<HttpRequest>(std::move(request)), keepAlive] {
             HttpReply reply;
             try {
                 reply = self->server_->handler(*request);
@@ -300,62 +440,78 @@ private:
                 engine::Log::Error("a request failed with an exception");
                 reply = HttpReply{500, "server error\n"};
             }
-            asio::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+            asio::post(self->socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
                 self->Answer(std::move(reply), keepAlive, false);
             });
         });
     }
 
+    // Head and body in one buffer, so one TLS record and one write carry a short answer.
     void Answer(HttpReply reply, bool keepAlive, bool unreadInput) {
-        auto response = std::make_shared<http::response<http::string_body>>();
-        response->version(11);
-        response->result(unsigned(reply.status));
+        wire_.clear();
+        wire_ += "HTTP/1.1 ";
+        wire_ += std::to_string(reply.status);
+        wire_ += ' ';
+        auto reason = http::obsolete_reason(http::int_to_status(unsigned(reply.status)));
+        wire_.append(reason.data(), reason.size());
         if (keepAlive) {
-            response->set(http::field::connection, "Keep-Alive");
-            response->set(http::field::keep_alive,
-                          "timeout=" + std::to_string(server_->limits.idle.count() / 1000) +
-                              ", max=" + std::to_string(server_->limits.keepAliveMaxCount - served_));
+            wire_ += "\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=";
+            wire_ += std::to_string(server_->limits.idle.count() / 1000);
+            wire_ += ", max=";
+            wire_ += std::to_string(server_->limits.keepAliveMaxCount - served_);
         } else {
-            response->set(http::field::connection, "close");
+            wire_ += "\r\nConnection: close";
         }
-        if (!reply.body.empty() && !reply.contentType.empty()) response->set(http::field::content_type, reply.contentType);
-        response->body() = std::move(reply.body);
-        response->prepare_payload();
-        // Header and body in one buffer: TLS seals each buffer of a sequence as its own record and write, so the
-        // message as Beast hands it over (header, then body) would cost two.
-        auto wire = std::make_shared<std::string>();
-        {
-            std::ostringstream out;
-            out << *response;
-            *wire = std::move(out).str();
+        if (!reply.body.empty() && !reply.contentType.empty()) {
+            wire_ += "\r\nContent-Type: ";
+            wire_ += reply.contentType;
         }
+        wire_ += "\r\nContent-Length: ";
+        wire_ += std::to_string(reply.body.size());
+        wire_ += "\r\n\r\n";
+        wire_ += reply.body;
+        then_ = keepAlive ? Then::kNext : unreadInput ? Then::kLinger : Then::kShutdown;
         ExpiresAfter(server_->limits.write);
-        asio::async_write(stream_, asio::buffer(*wire),
-                          [self = shared_from_this(), wire, keepAlive, unreadInput](error_code ec, std::size_t) {
-                              if (ec) return self->Close();
-                              if (keepAlive) return self->AwaitNext();
-                              if (unreadInput) return self->Linger();
-                              self->Shutdown();
-                          });
+        Write();
     }
 
-    // TLS close, bounded in time.
+    void Write() {
+        ERR_clear_error();
+        int result = SSL_write(ssl_, wire_.data(), int(wire_.size()));
+        if (result <= 0) return Wait(result, &Session::Write);
+        switch (then_) {
+            case Then::kBody: return ReadBody();
+            case Then::kNext: return AwaitNext();
+            case Then::kLinger: return Linger();
+            case Then::kShutdown: return Shutdown();
+        }
+    }
+
+    // TLS close, bounded in time: our close_notify, then the peer's.
     void Shutdown() {
         ExpiresAfter(kShutdownTime);
-        stream_.async_shutdown([self = shared_from_this()](error_code) { self->Close(); });
+        CloseTls();
+    }
+
+    void CloseTls() {
+        ERR_clear_error();
+        int result = SSL_shutdown(ssl_);
+        if (result == 0) result = SSL_shutdown(ssl_);
+        if (result == 1) return Close();
+        Wait(result, &Session::CloseTls);
     }
 
     // Stop sending, then read and drop what still comes, for a little while.
     void Linger() {
         error_code ignored;
-        Lowest().shutdown(tcp::socket::shutdown_send, ignored);
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
         ExpiresAfter(kLingerTime);
         Drain();
     }
 
     void Drain() {
         scratch_.resize(64 * 1024);
-        Lowest().async_read_some(asio::buffer(scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
+        socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
             self->drained_ += n;
             if (ec || self->drained_ >= kLingerBytes) return self->Close();
             self->Drain();
@@ -364,18 +520,23 @@ private:
 
     void Close() {
         error_code ignored;
-        Lowest().shutdown(tcp::socket::shutdown_both, ignored);
-        Lowest().close(ignored);
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+        received_.socket = -1;
     }
 
     HttpServer::Impl* server_;
     Loop* loop_;
-    beast::ssl_stream<tcp::socket> stream_;
+    tcp::socket socket_;
+    SSL* ssl_;
+    Received received_;
     Clock::time_point deadline_ = Clock::time_point::max();
-    beast::flat_buffer buffer_;
+    beast::flat_buffer plain_;  // deciphered, not yet parsed
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
     int served_ = 0;
+    std::string wire_;  // the answer being written: SSL_write is repeated with the same bytes
+    Then then_ = Then::kShutdown;
     std::vector<char> scratch_;
     std::size_t drained_ = 0;
 };

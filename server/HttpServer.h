@@ -1,8 +1,9 @@
 #pragma once
-// The server's connection layer: HTTPS/1.1 on Asio and Beast, event-driven, so a connection that is idle or
-// slow costs a socket and a little memory but never a thread. A few I/O threads read, parse and write; only a
-// request whose body has fully arrived goes to a worker thread, for the handler, unless the quick handler
-// answers it on the I/O thread from memory (the hand-off to a worker and back costs more than such an answer).
+// The server's connection layer: HTTPS/1.1 on Asio's event loops, OpenSSL straight on the socket and Beast's
+// parser, event-driven, so a connection that is idle or slow costs a socket and a little memory but never a
+// thread. A few I/O threads read, parse and write; only a request whose body has fully arrived goes to a worker
+// thread, for the handler, unless the quick handler answers it on the I/O thread from memory (the hand-off to a
+// worker and back costs more than such an answer).
 //
 // No client holds the server by being slow: a deadline for the TLS handshake, one for the whole request head
 // (however slowly its bytes come), one for the body, an idle limit between keep-alive requests, and caps on open

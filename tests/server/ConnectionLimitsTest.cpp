@@ -1,6 +1,7 @@
 // The connection layer under clients that are slow, idle or greedy, on loopback: they hold sockets but never the
 // server's capacity; deadlines close what stalls; a connection cap per source address holds; bodies over the limit
-// are refused as they arrive, chunked or not, without the server's memory growing.
+// are refused as they arrive, chunked or not, without the server's memory growing; requests sent ahead, or
+// waiting for "100 Continue", are answered in turn.
 #include "ServerTestSupport.h"
 #include "WireSupport.h"
 
@@ -164,6 +165,40 @@ TEST(ConnectionDeadlines, WhatStallsIsClosed) {
         std::this_thread::sleep_for(200ms);
     }
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_TRUE(closed[i]) << cases[i].what << " was left open";
+}
+
+// Requests sent ahead of their answers are answered in order; a client that waits for "100 Continue" gets it
+// before it sends the body; a head that is not HTTP gets 400.
+TEST(ConnectionProtocol, WhatArrivesTogetherOrWaitsIsAnsweredInTurn) {
+    RunningServer running;
+    const std::string post = "POST /api/app/fc/award/wheel HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    struct Case {
+        const char* what;
+        std::string first;                 // sent at once
+        std::vector<const char*> answers;  // the start of each answer to it, in turn
+        std::string then;                  // sent after those answers came
+        const char* last;                  // the start of the answer to that
+    };
+    const std::vector<Case> cases = {
+        {"three requests in one write", kConfigRequest + "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + kConfigRequest,
+         {"HTTP/1.1 200 OK\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=", "HTTP/1.1 404", "HTTP/1.1 200"}, "", ""},
+        {"a body that waits for 100 Continue", post + "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n",
+         {"HTTP/1.1 100 Continue\r\n\r\n"}, "AAAA", "HTTP/1.1 400"},
+        {"a head that is not HTTP", "NOT HTTP AT ALL\r\n\r\n", {"HTTP/1.1 400 Bad Request\r\nConnection: close\r\n"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        WireClient client;
+        ASSERT_TRUE(client.Connect(running.Port()) && client.Handshake()) << c.what;
+        ASSERT_TRUE(client.Send(c.first)) << c.what;
+        for (const char* start : c.answers) {
+            std::string answer = client.ReceiveAnswer(5s);
+            EXPECT_EQ(answer.rfind(start, 0), 0u) << c.what << " got: " << answer;
+        }
+        if (c.then.empty()) continue;
+        ASSERT_TRUE(client.Send(c.then)) << c.what;
+        std::string answer = client.ReceiveAnswer(5s);
+        EXPECT_EQ(answer.rfind(c.last, 0), 0u) << c.what << " got: " << answer;
+    }
 }
 
 TEST(ConnectionCaps, OneSourceAddressGetsAtMostItsShare) {
