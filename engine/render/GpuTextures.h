@@ -32,6 +32,9 @@ public:
     // `uniform`, when given, says whether every pixel is the same (stretched any way, it looks the same).
     SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr,
                      bool* uniform = nullptr);
+    // The largest rectangle of the picture's pixels that all have full alpha (its pixels; empty when none, or
+    // when no copy is made yet), found once when the copy is made: what is drawn under it unfaded is hidden.
+    SDL_Rect OpaquePart(const Texture& texture) const;
     // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
     void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
     void Clear();
@@ -54,6 +57,7 @@ private:
         std::uint64_t lastUsed = 0;
         bool opaque = false;
         bool uniform = false;
+        SDL_Rect opaquePart{0, 0, 0, 0};
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;
