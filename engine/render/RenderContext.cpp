@@ -147,13 +147,16 @@ void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float 
 void RenderContext::NoteCover(Rect local) {
     const Vector2 a = toDraw_.Apply({local.xMin(), local.yMin()});
     const Vector2 b = toDraw_.Apply({local.xMax(), local.yMax()});
-    // Whole pixels inside it only, and a pixel less on each side (edges land between pixels, and the window
-    // scales the design to its size).
+    // Whole pixels inside it only, less a margin: SDL cuts a copy's or a fill's place in the renderer's output
+    // pixels to whole ones (it may end up to two of them short), and a design pixel drawn again shows in every
+    // output pixel it touches.
+    const int marginX = 1 + static_cast<int>(std::ceil(3.0f / std::max(outputScaleX_, 0.01f)));
+    const int marginY = 1 + static_cast<int>(std::ceil(3.0f / std::max(outputScaleY_, 0.01f)));
     DrawRecord& record = recording_->back();
-    record.coverX0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 1;
-    record.coverY0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 1;
-    record.coverX1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - 1;
-    record.coverY1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - 1;
+    record.coverX0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + marginX;
+    record.coverY0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + marginY;
+    record.coverX1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - marginX;
+    record.coverY1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - marginY;
     if (record.coverX1 <= record.coverX0 || record.coverY1 <= record.coverY0)
         record.coverX0 = record.coverY0 = record.coverX1 = record.coverY1 = 0;
 }

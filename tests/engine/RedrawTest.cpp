@@ -266,16 +266,22 @@ std::shared_ptr<const Sprite> RoundPanelSprite(int width, int height, int radius
 
 // A small picture that moves (as a tween moves it, asking for frames) under a panel drawn over it.
 struct CoveredScene {
-    CoveredScene(bool partial, Uint32 panelAlpha, Vector2 moverAt) : ui(partial) {
+    // `logical`: the renderer scales a design of that width to the canvas (as a window does), 0 for none.
+    CoveredScene(bool partial, Uint32 panelAlpha, Vector2 moverAt, int logical) : ui(partial) {
+        if (logical > 0) SDL_RenderSetLogicalSize(ui.GetHost().Renderer(), logical, logical * 16 / 9);
         Node* canvas = ui.MakeCanvas("Canvas");
         ui.MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White())
             ->SetSprite(PatternSprite(1080, 1920, true, "background"));
         mover = ui.MakeBox(canvas, "Mover", {moverAt.x, moverAt.y, 60, 40}, Color::White());
         mover->SetSprite(PatternSprite(45, 31, false, "mover"));
         // 500 × 300 from 150 × 100 with corners of 20: its largest opaque rectangle is 134 × 92 of it, 8 and 4
-        // pixels in from the sides.
-        ui.MakeBox(canvas, "Panel", {300, 250, 500, 300}, Color::White())
-            ->SetSprite(RoundPanelSprite(150, 100, 20, panelAlpha));
+        // pixels in from the sides. Alpha 0: a plain opaque box instead, its edges between pixels.
+        if (panelAlpha == 0) {
+            ui.MakeBox(canvas, "Box", {300.6f, 250.7f, 499.5f, 299.4f}, {0.3f, 0.5f, 0.2f, 1.0f});
+        } else {
+            ui.MakeBox(canvas, "Panel", {300, 250, 500, 300}, Color::White())
+                ->SetSprite(RoundPanelSprite(150, 100, 20, panelAlpha));
+        }
         Engine& engine = ui.GetEngine();
         engine.AddFrameHook(FramePhase::Tweens, [&engine] { engine.KeepAnimating(); });
         ui.GetHost().Step();
@@ -302,28 +308,39 @@ TEST(Redraw, AChangeUnderAnOpaquePictureIsHidden) {
     };
     const Case cases[] = {
         {"under the opaque middle", 255, {500, 350}, RedrawPlan::Kind::Nothing, false, 0},
+        {"under a plain opaque box", 0, {500, 262}, RedrawPlan::Kind::Nothing, false, 0},
         {"under a translucent panel", 200, {500, 350}, RedrawPlan::Kind::Part, true, 0},
         {"under a round corner", 255, {290, 240}, RedrawPlan::Kind::Part, true, 0},
         // The mover spans 1640..1680 from the top; the panel's opaque rectangle ends 4 source pixels of 3 above
-        // its bottom edge (1670), less one of them and a pixel: at 1654. Only what is below is drawn again.
-        {"half out of the bottom", 255, {500, 240}, RedrawPlan::Kind::Part, true, 1654},
+        // its bottom edge (1670), less one of them and a margin of 4: at 1651. Only what is below is drawn again.
+        {"half out of the bottom", 255, {500, 240}, RedrawPlan::Kind::Part, true, 1651},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CoveredScene whole(false, c.panelAlpha, c.moverAt), part(true, c.panelAlpha, c.moverAt);
-        ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
-        ASSERT_EQ(part.Plan().kind, RedrawPlan::Kind::Nothing);
-        for (CoveredScene* scene : {&whole, &part}) {
-            scene->mover->GetNode().Transform().anchoredPosition.x += 3.0f;
-            scene->ui.GetHost().Step();
+    // Drawn at the design's size, and scaled to a canvas of three quarters of it (a window's pixels).
+    for (const int logical : {0, 1440})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", logical width " + std::to_string(logical));
+            CoveredScene whole(false, c.panelAlpha, c.moverAt, logical), part(true, c.panelAlpha, c.moverAt, logical);
+            ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
+            ASSERT_EQ(part.Plan().kind, RedrawPlan::Kind::Nothing);
+            // Down past the cover's edge a pixel at a time and back, each frame drawn as it shows.
+            for (int i = 0; i < 24; ++i) {
+                for (CoveredScene* scene : {&whole, &part}) {
+                    scene->mover->GetNode().Transform().anchoredPosition.y += i < 12 ? -1.0f : 1.0f;
+                    scene->ui.GetHost().Step();
+                }
+                EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0) << i;
+            }
+            for (CoveredScene* scene : {&whole, &part}) {
+                scene->mover->GetNode().Transform().anchoredPosition.x += 3.0f;
+                scene->ui.GetHost().Step();
+            }
+            const RedrawPlan& plan = part.Plan();
+            EXPECT_EQ(plan.kind, c.expected);
+            EXPECT_EQ(plan.hidden, c.expected == RedrawPlan::Kind::Nothing);
+            EXPECT_EQ(part.ui.GetEngine().WantsNextFrame(), c.asksAFrame);
+            EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
+            if (c.top > 0 && logical == 0) {
+                EXPECT_EQ(plan.y, c.top);
+            }
         }
-        const RedrawPlan& plan = part.Plan();
-        EXPECT_EQ(plan.kind, c.expected);
-        EXPECT_EQ(plan.hidden, c.expected == RedrawPlan::Kind::Nothing);
-        EXPECT_EQ(part.ui.GetEngine().WantsNextFrame(), c.asksAFrame);
-        EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
-        if (c.top > 0) {
-            EXPECT_EQ(plan.y, c.top);
-        }
-    }
 }
