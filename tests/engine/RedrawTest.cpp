@@ -239,7 +239,7 @@ void CheckStretchedPicture(int logical) {
 // another (a half, as the window of the benchmark, and three quarters).
 TEST(Redraw, AStretchedPictureLooksAsSdlStretchesItAndIsCutExactly) {
     for (const char* quality : {"nearest", "linear"})
-        for (const int logical : {0, 2160}) {
+        for (const int logical : {0, 2160, 1440}) {
             SCOPED_TRACE(std::string(quality) + ", logical width " + std::to_string(logical));
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
             CheckStretchedPicture(logical);
