@@ -338,6 +338,11 @@ TEST(Redraw, AChangeUnderAnOpaquePictureIsHidden) {
             EXPECT_EQ(plan.kind, c.expected);
             EXPECT_EQ(plan.hidden, c.expected == RedrawPlan::Kind::Nothing);
             EXPECT_EQ(part.ui.GetEngine().WantsNextFrame(), c.asksAFrame);
+            if (!c.asksAFrame) {
+                // Work (a transfer, a load) asks all the same.
+                part.ui.GetEngine().KeepWorking();
+                EXPECT_TRUE(part.ui.GetEngine().WantsNextFrame());
+            }
             EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
             if (c.top > 0 && logical == 0) {
                 EXPECT_EQ(plan.y, c.top);
