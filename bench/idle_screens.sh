@@ -10,6 +10,7 @@
 # on a free loopback port in a folder of this run by tools/local-server.sh and stopped by its PID at the end).
 # The simulated ad network's interstitial comes over the settings dialog while it idles, as it does for a player.
 # SHOTS=DIR keeps each screen's picture after its idle time (LANG_RUN=CHINESESIMPLIFIED for the Chinese texts).
+# ONLY=REGEX measures only the screens whose names match (grep -E), e.g. ONLY='dialog|battle'.
 # Renderer: auto, software or accelerated.
 #
 #   bench/idle_screens.sh build/ci/vantle-puzzle [renderer] [idle-seconds]
@@ -74,6 +75,7 @@ fi
 report() {
     name=$1 data=$2 script=$3
     shift 3
+    if [ -n "${ONLY:-}" ] && ! echo "$name" | grep -Eq "$ONLY"; then return 0; fi
     rm -rf "$data.run" && cp -r "$data" "$data.run"
     printf '%s\nidle %s\n' "$script" "$seconds" > "$work/script.txt"
     # SHOTS=DIR: the window's picture after the idle time too, where a part drawn wrong would show.

@@ -99,6 +99,7 @@ void Engine::Step(float dt) {
     }
     inFrame_ = true;
     wantFrame_ = false;
+    wantWork_ = false;
     frameDue_ = -1.0;
     wakeRequested_.store(false);
 
@@ -310,19 +311,21 @@ void Engine::NotifyApplicationFocus(bool focused) {
 // ---- Idle and host ---------------------------------------------------------------------------------------------
 
 bool Engine::WantsNextFrame() const {
-    return wantFrame_ || wakeRequested_.load() || scheduler_->NeedsNextFrame() || !destroyQueue_.empty();
+    if (wantWork_ || wakeRequested_.load() || !destroyQueue_.empty()) return true;
+    if (lastRedrawFrame_ == frameCount_ && lastRedraw_.hidden) return false;
+    return wantFrame_ || scheduler_->NeedsNextFrame();
 }
 
 void Engine::KeepAnimatingAt(double unscaledTime) {
     if (!(unscaledTime > unscaledTime_)) {
-        wantFrame_ = true;
+        KeepWorking();
         return;
     }
     if (frameDue_ < 0.0 || unscaledTime < frameDue_) frameDue_ = unscaledTime;
 }
 
 void Engine::KeepAnimatingAtGameTime(double gameTime) {
-    if (!(gameTime > time_)) wantFrame_ = true;
+    if (!(gameTime > time_)) KeepWorking();
     else if (timeScale_ > 0.0f) KeepAnimatingAt(unscaledTime_ + (gameTime - time_) / timeScale_);
 }
 

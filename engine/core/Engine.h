@@ -211,13 +211,19 @@ public:
     // ---- Idle ----
     // Asks the host for another frame soon; call it each frame while something moves (tweens, animations).
     void KeepAnimating() { wantFrame_ = true; }
+    // The same for work that moves on with frames whatever they show (a transfer, a load, queued work, injected
+    // input): asked even while every change on the screen lies hidden (see WantsNextFrame).
+    void KeepWorking() { wantFrame_ = wantWork_ = true; }
     // Asks for a frame once the unscaled clock reaches `unscaledTime` and none before it (a timer that fires
     // then); asked again in each frame while it waits, as KeepAnimating. At or before now: the next frame.
     void KeepAnimatingAt(double unscaledTime);
     // The same for a moment of game time: none while game time is frozen (a time scale of 0).
     void KeepAnimatingAtGameTime(double gameTime);
     // True when the host should step again without waiting for an event: something asked for it, the tree
-    // changed, a routine waits for the next frame or a condition, or destruction is pending.
+    // changed, a routine waits for the next frame or a condition, or destruction is pending. After a frame whose
+    // every change lay under an opaque picture drawn over it (RedrawPlan::hidden), only work, the tree, a Wake
+    // and destruction ask: that motion (a pulse under a dialog, by tween, animator or routine) moves on with
+    // whatever frames come.
     bool WantsNextFrame() const;
     // When nothing wants the next frame: the unscaled time of the first frame asked for by KeepAnimatingAt or
     // a routine waiting for a time, or a negative number when none is; the host may sleep until then.
@@ -254,7 +260,7 @@ private:
         HandleId id;
     };
 
-    void MarkChanged() { wantFrame_ = true; }
+    void MarkChanged() { wantFrame_ = wantWork_ = true; }
     void RunHooks(FramePhase phase);
     void BuildFrameList();
     static void CollectFrameList(const Node& node, std::vector<Handle<Component>>& out);
@@ -304,6 +310,7 @@ private:
     bool paused_ = false;
     bool focused_ = true;
     bool wantFrame_ = true;
+    bool wantWork_ = true;  // KeepWorking, the tree, a time asked for that has come
     double frameDue_ = -1.0;  // KeepAnimatingAt's earliest, for this frame's asking
     std::atomic<bool> wakeRequested_{false};
 

@@ -478,6 +478,9 @@ int Host::RunWindowed(std::optional<double> until) {
         if (until && engine_->UnscaledTime() >= *until) break;
 
         redraw = true;
+        // Every change of this frame lay hidden under an opaque picture: the frames woken by the idle timer plan
+        // again, to see the motion come out from under it.
+        const bool hidden = engine_->LastRedrawFrame() == engine_->FrameCount() && engine_->LastRedraw().hidden;
         if (!engine_->WantsNextFrame()) {
             // Nothing moves: sleep until something happens (an event, a Wake), something asked for a frame at a
             // time (a timer, a routine's wait) or the idle timer runs out.
@@ -498,7 +501,7 @@ int Host::RunWindowed(std::optional<double> until) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, timeoutMs) == 1) {
                 events_->pending.push_back(event);
-            } else if (!due) {
+            } else if (!due && !hidden) {
                 // Woken by the idle timer alone: the clocks move, but nothing that draws has changed (everything
                 // that moves keeps frames coming), so the picture on screen stays as it is.
                 redraw = false;

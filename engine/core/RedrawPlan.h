@@ -23,6 +23,9 @@ struct RedrawPlan {
     // pixels, that step (under 1: Nothing, drawn once the steps add up to a pixel); −1 when something else
     // changed or nothing did. The windowed host spaces the frames of slow motion by it.
     float step = -1.0f;
+    // Nothing, though things changed: every change lies under an opaque picture drawn over it (a pulse under a
+    // dialog's panel). The engine asks no frame for such motion (see Engine::WantsNextFrame).
+    bool hidden = false;
 };
 
 }  // namespace engine

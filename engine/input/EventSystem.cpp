@@ -206,7 +206,7 @@ void EventSystem::InjectPointer(PointerAction action, Vector2 screenPoint, int f
     injected.pointer.screenPosition = {screenPoint.x, system_.ScreenSize().y - screenPoint.y};
     injected.framesLeft = std::max(framesLater, 0);
     pending_.push_back(std::move(injected));
-    system_.GetEngine().KeepAnimating();
+    system_.GetEngine().KeepWorking();
 }
 
 void EventSystem::InjectTap(Vector2 designPointTopLeft) {
@@ -246,7 +246,7 @@ void EventSystem::InjectKey(std::int32_t key, bool release) {
         up.framesLeft = 1;
         pending_.push_back(up);
     }
-    system_.GetEngine().KeepAnimating();
+    system_.GetEngine().KeepWorking();
 }
 
 void EventSystem::InjectWheel(Vector2 designPointTopLeft, Vector2 steps) {
@@ -255,7 +255,7 @@ void EventSystem::InjectWheel(Vector2 designPointTopLeft, Vector2 steps) {
     injected.kind = Injected::Kind::Wheel;
     injected.wheel = steps;
     pending_.push_back(std::move(injected));
-    system_.GetEngine().KeepAnimating();
+    system_.GetEngine().KeepWorking();
 }
 
 void EventSystem::InjectText(const std::string& utf8) {
@@ -263,7 +263,7 @@ void EventSystem::InjectText(const std::string& utf8) {
     injected.kind = Injected::Kind::Text;
     injected.text = utf8;
     pending_.push_back(std::move(injected));
-    system_.GetEngine().KeepAnimating();
+    system_.GetEngine().KeepWorking();
 }
 
 void EventSystem::DeliverInjected() {
@@ -318,7 +318,7 @@ void EventSystem::DeliverInjected() {
             }
         }
     }
-    if (!pending_.empty()) engine.KeepAnimating();
+    if (!pending_.empty()) engine.KeepWorking();
 }
 
 }  // namespace engine

@@ -249,7 +249,7 @@ HttpOperation HttpClient::Send(HttpRequest request) {
         return fail(std::string("the request could not be started: ") + curl.multi_strerror(code));
 
     transfers_.push_back(std::move(transfer));
-    engine_.KeepAnimating();
+    engine_.KeepWorking();
     return operation;
 }
 
@@ -279,7 +279,7 @@ void HttpClient::Pump() {
         Finish(*transfer, static_cast<int>(message->data.result));
     }
     std::erase_if(transfers_, [](const std::shared_ptr<HttpTransfer>& transfer) { return transfer->finished; });
-    if (!transfers_.empty()) engine_.KeepAnimating();
+    if (!transfers_.empty()) engine_.KeepWorking();
 }
 
 void HttpClient::Finish(HttpTransfer& transfer, int curlCode) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -42,6 +43,44 @@ bool AllOpaque(const SDL_Surface* surface) {
         if ((all & 0xFF000000u) != 0xFF000000u) return false;
     }
     return true;
+}
+
+// The largest rectangle of pixels with full alpha of the ARGB8888 surface (empty when none): for each row, the
+// run of opaque pixels above each column, and the largest rectangle under that skyline (one pass with a stack).
+SDL_Rect LargestOpaqueRect(const SDL_Surface* surface, bool allOpaque) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || surface->w <= 0 || surface->h <= 0)
+        return {0, 0, 0, 0};
+    if (allOpaque) return {0, 0, surface->w, surface->h};
+    const int w = surface->w;
+    std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0);  // the last stays 0: it empties the stack
+    std::vector<int> stack;
+    stack.reserve(static_cast<std::size_t>(w) + 1);
+    SDL_Rect best{0, 0, 0, 0};
+    long bestArea = 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
+        const auto* pixel = reinterpret_cast<const Uint32*>(row);
+        for (int x = 0; x < w; ++x) {
+            int& h = heights[static_cast<std::size_t>(x)];
+            h = (pixel[x] >> 24) == 0xFFu ? h + 1 : 0;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int h = heights[static_cast<std::size_t>(x)];
+            while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= h) {
+                const int top = heights[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long area = static_cast<long>(top) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = {left, y - top + 1, x - left, top};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
 }
 
 // True when every pixel of the ARGB8888 surface is the same.
@@ -107,7 +146,7 @@ SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, s
         return nullptr;
     }
     SDL_SetTextureBlendMode(made, blend);
-    scaled_.emplace(key, Entry{made, frame, blend == SDL_BLENDMODE_NONE, std::nullopt});
+    scaled_.emplace(key, Entry{made, frame, blend == SDL_BLENDMODE_NONE, std::nullopt, SDL_Rect{0, 0, 0, 0}});
     return made;
 }
 
@@ -136,12 +175,18 @@ SDL_Texture* GpuTextures::Get(SDL_Renderer* renderer, const Texture& texture, st
         errorLogged_ = true;
     }
     const std::optional<SDL_Color> oneColour = made ? OneColour(texture.Surface()) : std::nullopt;
+    const SDL_Rect opaquePart = made ? LargestOpaqueRect(texture.Surface(), allOpaque) : SDL_Rect{0, 0, 0, 0};
     // The renderer's copy holds the picture now; a texture that can decode its pixels again lets them go.
     if (made) texture.ReleasePixels();
-    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, oneColour});
+    entries_.emplace(texture.Id(), Entry{made, frame, allOpaque, oneColour, opaquePart});
     if (opaque) *opaque = allOpaque;
     if (uniform) *uniform = oneColour;
     return made;
+}
+
+SDL_Rect GpuTextures::OpaquePart(const Texture& texture) const {
+    const auto it = entries_.find(texture.Id());
+    return it == entries_.end() ? SDL_Rect{0, 0, 0, 0} : it->second.opaquePart;
 }
 
 void GpuTextures::Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames) {

@@ -34,6 +34,9 @@ public:
     // one colour looks the same stretched any way).
     SDL_Texture* Get(SDL_Renderer* renderer, const Texture& texture, std::uint64_t frame, bool* opaque = nullptr,
                      std::optional<SDL_Color>* uniform = nullptr);
+    // The largest rectangle of the picture's pixels that all have full alpha (its pixels; empty when none, or
+    // when no copy is made yet), found once when the copy is made: what is drawn under it unfaded is hidden.
+    SDL_Rect OpaquePart(const Texture& texture) const;
     // Drops copies unused for `idleFrames` frames, and everything when the renderer changed.
     void Sweep(SDL_Renderer* renderer, std::uint64_t frame, std::uint64_t idleFrames);
     void Clear();
@@ -56,6 +59,7 @@ private:
         std::uint64_t lastUsed = 0;
         bool opaque = false;
         std::optional<SDL_Color> uniform;  // the one colour of every pixel
+        SDL_Rect opaquePart{0, 0, 0, 0};
     };
     SDL_Renderer* renderer_ = nullptr;
     std::unordered_map<std::uint64_t, Entry> entries_;

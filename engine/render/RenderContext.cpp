@@ -91,6 +91,7 @@ void RenderContext::FillRect(Rect local, Color color) {
             look.Add(CallKind::Fill).Add(c);
             const std::uint64_t lookKey = look.Value();
             Note(lookKey, look.Add(rect).Value(), rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, true);
+            if (c.a == 255) NoteCover(local);
             return;
         }
         SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -121,7 +122,8 @@ void RenderContext::DrawTexture(const Texture& texture, Rect local, Rect uv, Col
                          unit(oneColour->a) * color.a});
         return;
     }
-    DrawQuad(gpu, texture.Id(), opaque, local, uv, color, texture.Width(), texture.Height());
+    const SDL_Rect opaquePart = textures_.OpaquePart(texture);
+    DrawQuad(gpu, texture.Id(), opaque, local, uv, color, texture.Width(), texture.Height(), &opaquePart);
 }
 
 void RenderContext::DrawSdlTexture(SDL_Texture* texture, Rect local, Color color, std::uint64_t content) {
@@ -151,6 +153,23 @@ void RenderContext::Note(std::uint64_t look, std::uint64_t key, float x0, float 
     recording_->push_back(record);
 }
 
+void RenderContext::NoteCover(Rect local) {
+    const Vector2 a = toDraw_.Apply({local.xMin(), local.yMin()});
+    const Vector2 b = toDraw_.Apply({local.xMax(), local.yMax()});
+    // Whole pixels inside it only, less a margin: SDL cuts a copy's or a fill's place in the renderer's output
+    // pixels to whole ones (it may end up to two of them short), and a design pixel drawn again shows in every
+    // output pixel it touches.
+    const int marginX = 1 + static_cast<int>(std::ceil(3.0f / std::max(outputScaleX_, 0.01f)));
+    const int marginY = 1 + static_cast<int>(std::ceil(3.0f / std::max(outputScaleY_, 0.01f)));
+    DrawRecord& record = recording_->back();
+    record.coverX0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + marginX;
+    record.coverY0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + marginY;
+    record.coverX1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - marginX;
+    record.coverY1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - marginY;
+    if (record.coverX1 <= record.coverX0 || record.coverY1 <= record.coverY0)
+        record.coverX0 = record.coverY0 = record.coverX1 = record.coverY1 = 0;
+}
+
 SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th,
                                        bool flipped, float width, float height) {
     if (!software_ || flipped) return nullptr;
@@ -167,7 +186,7 @@ SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t conte
 }
 
 void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv,
-                             Color color, int tw, int th) {
+                             Color color, int tw, int th, const SDL_Rect* opaquePart) {
     color.a *= alpha_;
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f || uv.width <= 0 || uv.height <= 0) return;
     const SDL_Color c = ToSdl(color);
@@ -199,6 +218,24 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
             const bool flipped = topLeft.x > bottomRight.x || topLeft.y > bottomRight.y;
             recording_->back().uneven = (!whole(across) || !whole(down)) &&
                                         !ScaledCopy(texture, content, uv, tw, th, flipped, x1 - x0, y1 - y0);
+            // What it covers: the opaque part of the picture within the part drawn, a source pixel less on each
+            // side (smooth scaling mixes in the pixel beside), placed as the part is.
+            if (c.a == 255 && opaquePart && opaquePart->w > 0 && opaquePart->h > 0) {
+                const float u0 = uv.x * static_cast<float>(tw), u1 = (uv.x + uv.width) * static_cast<float>(tw);
+                const float v0 = uv.y * static_cast<float>(th), v1 = (uv.y + uv.height) * static_cast<float>(th);
+                const float ou0 = std::max(u0, static_cast<float>(opaquePart->x + 1));
+                const float ou1 = std::min(u1, static_cast<float>(opaquePart->x + opaquePart->w - 1));
+                const float ov0 = std::max(v0, static_cast<float>(opaquePart->y + 1));
+                const float ov1 = std::min(v1, static_cast<float>(opaquePart->y + opaquePart->h - 1));
+                if (ou1 > ou0 && ov1 > ov0) {
+                    // u runs from the rectangle's left, v down from its top.
+                    const float left = local.xMin() + (ou0 - u0) / (u1 - u0) * local.width;
+                    const float right = local.xMin() + (ou1 - u0) / (u1 - u0) * local.width;
+                    const float top = local.yMax() - (ov0 - v0) / (v1 - v0) * local.height;
+                    const float bottom = local.yMax() - (ov1 - v0) / (v1 - v0) * local.height;
+                    NoteCover({left, bottom, right - left, top - bottom});
+                }
+            }
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -32,6 +33,10 @@ struct DrawRecord {
     // takes to whole pixels, so the pixels inside the clip may land up to half a pixel off those outside. (Not
     // so where the software renderer draws it from a copy scaled to its size beforehand: see GpuTextures::Scaled.)
     bool uneven = false;
+    // The pixels it paints over opaquely (unfaded, not turned, inside the fully opaque part of its picture),
+    // empty when none: what an earlier call drew there does not show.
+    int coverX0 = 0, coverY0 = 0, coverX1 = 0, coverY1 = 0;
+    int order = 0;  // its place among the frame's calls, first drawn first
 };
 
 struct MeshVertex {
@@ -80,8 +85,11 @@ public:
     bool Recording() const { return recording_ != nullptr; }
 
 private:
+    // `opaquePart`: the texture's pixels with full alpha (see GpuTextures::OpaquePart); null or empty: none.
     void DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv, Color color,
-                  int textureWidth, int textureHeight);
+                  int textureWidth, int textureHeight, const SDL_Rect* opaquePart = nullptr);
+    // Notes on the last recorded call the pixels that `local` (its part of the local space) covers for sure.
+    void NoteCover(Rect local);
     void Note(std::uint64_t look, std::uint64_t key, float x0, float y0, float x1, float y1, bool rectangle);
 
     GpuTextures& textures_;

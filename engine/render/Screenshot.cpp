@@ -84,7 +84,7 @@ void ScheduleScreenshot(Engine& engine, double seconds, std::filesystem::path pa
     // Checked in the Input phase, so the request is in place before this frame draws.
     *id = engine.AddFrameHook(FramePhase::Input, [&engine, id, seconds, path = std::move(path), done = std::move(done)] {
         if (engine.UnscaledTime() + 1e-9 < seconds) {
-            engine.KeepAnimating();
+            engine.KeepWorking();
             return;
         }
         UiSystem::Of(engine).Renderer().RequestScreenshot(path, done);

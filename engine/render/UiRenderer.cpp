@@ -91,7 +91,7 @@ std::ptrdiff_t UiRenderer::LastCoveringItem(Vector2 screen) {
 
 void UiRenderer::RequestScreenshot(std::filesystem::path path, std::function<void(bool)> done) {
     screenshots_.push_back({std::move(path), std::move(done)});
-    system_.GetEngine().KeepAnimating();
+    system_.GetEngine().KeepWorking();
 }
 
 void UiRenderer::DropUnusedCopies(SDL_Renderer* renderer) {
@@ -170,10 +170,16 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
             call.y0 = seen.y;
             call.x1 = seen.x + seen.w;
             call.y1 = seen.y + seen.h;
+            const SDL_Rect covered = Intersect(CoverOf(call), clip);
+            call.coverX0 = covered.x;
+            call.coverY0 = covered.y;
+            call.coverX1 = covered.x + covered.w;
+            call.coverY1 = covered.y + covered.h;
         }
         noteBounds();
     }
     context_.Record(nullptr);
+    for (std::size_t i = 0; i < planned_.size(); ++i) planned_[i].order = static_cast<int>(i);
     // Each call keyed also by who drew the one before it: a call that changed, appeared, went or moved in the
     // order shows as a key found in one frame and not the other (and a change of what its neighbour draws
     // does not).
@@ -189,6 +195,7 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
         // Both lists are sorted by key: walk them together, keeping what only one of them has.
         gone_.clear();
         came_.clear();
+        covers_.clear();
         std::size_t a = 0, b = 0;
         while (a < drawn_.size() || b < planned_.size()) {
             if (b == planned_.size() || (a < drawn_.size() && drawn_[a].key < planned_[b].key)) {
@@ -196,13 +203,20 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
             } else if (a == drawn_.size() || planned_[b].key < drawn_[a].key) {
                 came_.push_back(&planned_[b++]);
             } else {
+                // Drawn in both frames: where it paints opaquely, a change drawn before it in either does not show.
+                const SDL_Rect cover = CoverOf(planned_[b]);
+                if (cover.w > 0 && cover.h > 0) covers_.push_back({cover, drawn_[a].order, planned_[b].order});
                 ++a;
                 ++b;
             }
         }
+        const bool changed = !gone_.empty() || !came_.empty();
+        DropHidden(width, height);
         const float step = gone_.size() == came_.size() ? LargestStep() : -1.0f;
         if (gone_.empty() && came_.empty()) {
+            // Nothing, or nothing that shows: every change lies under an opaque picture drawn over it.
             plan.kind = RedrawPlan::Kind::Nothing;
+            plan.hidden = changed;
         } else if (step >= 0.0f && step < 1.0f) {
             // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
             // the steps add up to a pixel, compared with what is on the screen meanwhile.
@@ -221,13 +235,8 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
 RedrawPlan UiRenderer::PlanParts(int width, int height) {
     // What went and what came, each a rectangle; then joined where one pass draws them as cheaply as two, and
     // until there are few enough.
-    areas_.clear();
+    areas_ = shown_;
     const SDL_Rect screen{0, 0, width, height};
-    for (const auto* list : {&gone_, &came_})
-        for (const DrawRecord* call : *list) {
-            const SDL_Rect seen = Intersect({call->x0, call->y0, call->x1 - call->x0, call->y1 - call->y0}, screen);
-            if (seen.w > 0 && seen.h > 0) areas_.push_back(seen);
-        }
     for (;;) {
         JoinAreas();
         // Copies scaled unevenly that an area would cut are taken in whole (see DrawRecord::uneven).
@@ -294,6 +303,44 @@ void UiRenderer::JoinAreas() {
         areas_[bestJ] = areas_.back();
         areas_.pop_back();
     }
+}
+
+SDL_Rect UiRenderer::CoverOf(const DrawRecord& call) {
+    return {call.coverX0, call.coverY0, std::max(0, call.coverX1 - call.coverX0), std::max(0, call.coverY1 - call.coverY0)};
+}
+
+void UiRenderer::DropHidden(int width, int height) {
+    // What shows of each call that went or came: its rectangle on the screen less the covers drawn after it in
+    // its own frame (wholly under one: none; one that takes a whole side off it: the rest).
+    shown_.clear();
+    const SDL_Rect screen{0, 0, width, height};
+    const auto shows = [&](const DrawRecord& call, bool old) {
+        SDL_Rect seen = Intersect({call.x0, call.y0, call.x1 - call.x0, call.y1 - call.y0}, screen);
+        for (bool cut = true; cut && seen.w > 0 && seen.h > 0;) {
+            cut = false;
+            for (const Cover& cover : covers_) {
+                if ((old ? cover.oldOrder : cover.newOrder) < call.order) continue;
+                const SDL_Rect& c = cover.rect;
+                const bool acrossX = c.x <= seen.x && c.x + c.w >= seen.x + seen.w;
+                const bool acrossY = c.y <= seen.y && c.y + c.h >= seen.y + seen.h;
+                if (!Overlap(c, seen) || (!acrossX && !acrossY)) continue;
+                int x0 = seen.x, y0 = seen.y, x1 = seen.x + seen.w, y1 = seen.y + seen.h;
+                if (acrossX && c.y <= y0) y0 = c.y + c.h;
+                else if (acrossX && c.y + c.h >= y1) y1 = c.y;
+                else if (acrossY && c.x <= x0) x0 = c.x + c.w;
+                else if (acrossY && c.x + c.w >= x1) x1 = c.x;
+                else continue;  // across the middle: two parts show
+                seen = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                cut = true;
+                if (seen.w <= 0 || seen.h <= 0) break;
+            }
+        }
+        if (seen.w <= 0 || seen.h <= 0) return false;
+        shown_.push_back(seen);
+        return true;
+    };
+    std::erase_if(gone_, [&](const DrawRecord* call) { return !shows(*call, true); });
+    std::erase_if(came_, [&](const DrawRecord* call) { return !shows(*call, false); });
 }
 
 float UiRenderer::LargestStep() {

@@ -74,6 +74,17 @@ private:
     // When every call that came pairs with one that went (same node, same look): the largest step of a pair,
     // in pixels (its largest edge move); else −1.
     float LargestStep();
+    // Where a call drawn in both frames paints opaquely, and its place in each.
+    struct Cover {
+        SDL_Rect rect;
+        int oldOrder = 0, newOrder = 0;
+    };
+    std::vector<Cover> covers_;
+    static SDL_Rect CoverOf(const DrawRecord& call);
+    // Takes out of gone_ and came_ the calls wholly under a cover drawn after them; what shows of the others
+    // goes to shown_.
+    void DropHidden(int width, int height);
+    std::vector<SDL_Rect> shown_;
     // The plan of a frame that changed: the areas of what went and came, or the whole screen.
     RedrawPlan PlanParts(int width, int height);
     void JoinAreas();

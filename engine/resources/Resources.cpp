@@ -52,7 +52,7 @@ public:
                 Log::Error("resource load callback failed with an unknown error");
             }
         }
-        if (!pending_.empty()) engine_.KeepAnimating();
+        if (!pending_.empty()) engine_.KeepWorking();
     }
 
     std::size_t Count() const { return pending_.size(); }

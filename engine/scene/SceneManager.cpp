@@ -134,7 +134,7 @@ void SceneManager::Activate(Job& job) {
 
 void SceneManager::Pump() {
     if (queue_.empty()) return;
-    engine_.KeepAnimating();
+    engine_.KeepWorking();
     Job& job = *queue_.front();
     const std::uint64_t frame = engine_.FrameCount();
     if (job.askedInFrame >= frame) return;  // never in the frame (or the call) that asked

@@ -75,7 +75,7 @@ public:
         // An idle host must step again when the first delay is due.
         std::lock_guard lock(lists.delayedMutex);
         for (const DelayedItem& item : lists.delayed)
-            if (std::isnan(item.due)) GetEngine().KeepAnimating();
+            if (std::isnan(item.due)) GetEngine().KeepWorking();
             else GetEngine().KeepAnimatingAtGameTime(item.due);
     }
 
@@ -102,7 +102,7 @@ private:
 void AfterQueuing() {
     if (OnMainThread()) {
         LoomRunner::GetSingleton();
-        if (engine::Engine* engine = engine::Engine::Current()) engine->KeepAnimating();
+        if (engine::Engine* engine = engine::Engine::Current()) engine->KeepWorking();
         return;
     }
     LoomLists& lists = Lists();

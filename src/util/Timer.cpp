@@ -84,7 +84,7 @@ void Timer::Resume() {
     if (!isPaused_ || IsDone()) return;
     startTime_ += WorldTime() - stoppedAt_;
     isPaused_ = false;
-    if (TimerManager* manager = manager_.Get()) manager->GetEngine().KeepAnimating();  // to ask for its time again
+    if (TimerManager* manager = manager_.Get()) manager->GetEngine().KeepWorking();  // to ask for its time again
 }
 
 void Timer::Cancel(const std::shared_ptr<Timer>& timer, bool isCompleted) {
@@ -166,11 +166,11 @@ void TimerManager::UpdateTimers() {
     // The next frame only for what must see every frame; the rest when it runs out (a paused timer, or one on a
     // frozen game clock, never until it is resumed).
     engine::Engine& engine = GetEngine();
-    if (!added_.empty()) engine.KeepAnimating();
+    if (!added_.empty()) engine.KeepWorking();
     for (const std::shared_ptr<Timer>& timer : timers_) {
         if (timer->isPaused_) continue;
         const double due = timer->startTime_ + timer->duration_;
-        if (timer->onUpdate_) engine.KeepAnimating();
+        if (timer->onUpdate_) engine.KeepWorking();
         else if (timer->useRealTime_) engine.KeepAnimatingAt(due);
         else engine.KeepAnimatingAtGameTime(due);
     }

@@ -260,3 +260,106 @@ TEST(Redraw, AStretchedPictureLooksAsSdlStretchesItAndIsCutExactly) {
         }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
+
+namespace {
+
+// A panel with round corners (their pixels clear), `inside` its alpha elsewhere, and the pattern's colours.
+std::shared_ptr<const Sprite> RoundPanelSprite(int width, int height, int radius, Uint32 inside) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < width; ++x) {
+            const int dx = std::max({radius - x, x - (width - 1 - radius), 0});
+            const int dy = std::max({radius - y, y - (height - 1 - radius), 0});
+            const Uint32 a = dx * dx + dy * dy > radius * radius ? 0u : inside;
+            row[x] = a << 24 | static_cast<Uint32>((x * 41) & 255) << 16 | static_cast<Uint32>((y * 29) & 255) << 8 | 0x40u;
+        }
+    }
+    return Sprite::FromTexture(std::make_shared<Texture>(surface, "round panel"));
+}
+
+// A small picture that moves (as a tween moves it, asking for frames) under a panel drawn over it.
+struct CoveredScene {
+    // `logical`: the renderer scales a design of that width to the canvas (as a window does), 0 for none.
+    CoveredScene(bool partial, Uint32 panelAlpha, Vector2 moverAt, int logical) : ui(partial) {
+        if (logical > 0) SDL_RenderSetLogicalSize(ui.GetHost().Renderer(), logical, logical * 16 / 9);
+        Node* canvas = ui.MakeCanvas("Canvas");
+        ui.MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White())
+            ->SetSprite(PatternSprite(1080, 1920, true, "background"));
+        mover = ui.MakeBox(canvas, "Mover", {moverAt.x, moverAt.y, 60, 40}, Color::White());
+        mover->SetSprite(PatternSprite(45, 31, false, "mover"));
+        // 500 × 300 from 150 × 100 with corners of 20: its largest opaque rectangle is 134 × 92 of it, 8 and 4
+        // pixels in from the sides. Alpha 0: a plain opaque box instead, its edges between pixels.
+        if (panelAlpha == 0) {
+            ui.MakeBox(canvas, "Box", {300.6f, 250.7f, 499.5f, 299.4f}, {0.3f, 0.5f, 0.2f, 1.0f});
+        } else {
+            ui.MakeBox(canvas, "Panel", {300, 250, 500, 300}, Color::White())
+                ->SetSprite(RoundPanelSprite(150, 100, 20, panelAlpha));
+        }
+        Engine& engine = ui.GetEngine();
+        engine.AddFrameHook(FramePhase::Tweens, [&engine] { engine.KeepAnimating(); });
+        ui.GetHost().Step();
+        ui.GetHost().Step();
+    }
+    const RedrawPlan& Plan() { return UiSystem::Of(ui.GetEngine()).Renderer().LastPlan(); }
+
+    HeadlessUi ui;
+    Image* mover = nullptr;
+};
+
+}  // namespace
+
+// A change wholly under an opaque picture drawn later draws nothing and asks no frame; under a translucent one it
+// draws; one that sticks out from under it draws only what sticks out. Each frame shows what a whole frame shows.
+TEST(Redraw, AChangeUnderAnOpaquePictureIsHidden) {
+    struct Case {
+        const char* what;
+        Uint32 panelAlpha;
+        Vector2 moverAt;  // lower-left corner, y up
+        RedrawPlan::Kind expected;
+        bool asksAFrame;
+        int top;  // where what is drawn again begins, from the top (0: not checked)
+    };
+    const Case cases[] = {
+        {"under the opaque middle", 255, {500, 350}, RedrawPlan::Kind::Nothing, false, 0},
+        {"under a plain opaque box", 0, {500, 262}, RedrawPlan::Kind::Nothing, false, 0},
+        {"under a translucent panel", 200, {500, 350}, RedrawPlan::Kind::Part, true, 0},
+        {"under a round corner", 255, {290, 240}, RedrawPlan::Kind::Part, true, 0},
+        // The mover spans 1640..1680 from the top; the panel's opaque rectangle ends 4 source pixels of 3 above
+        // its bottom edge (1670), less one of them and a margin of 4: at 1651. Only what is below is drawn again.
+        {"half out of the bottom", 255, {500, 240}, RedrawPlan::Kind::Part, true, 1651},
+    };
+    // Drawn at the design's size, and scaled to a canvas of a half (as the benchmark's window).
+    for (const int logical : {0, 2160})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", logical width " + std::to_string(logical));
+            CoveredScene whole(false, c.panelAlpha, c.moverAt, logical), part(true, c.panelAlpha, c.moverAt, logical);
+            ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
+            ASSERT_EQ(part.Plan().kind, RedrawPlan::Kind::Nothing);
+            // Down (past the box's edge) and back, each frame drawn as it shows.
+            for (int i = 0; i < 8; ++i) {
+                for (CoveredScene* scene : {&whole, &part}) {
+                    scene->mover->GetNode().Transform().anchoredPosition.y += i < 4 ? -3.0f : 3.0f;
+                    scene->ui.GetHost().Step();
+                }
+                EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0) << i;
+            }
+            for (CoveredScene* scene : {&whole, &part}) {
+                scene->mover->GetNode().Transform().anchoredPosition.x += 3.0f;
+                scene->ui.GetHost().Step();
+            }
+            const RedrawPlan& plan = part.Plan();
+            EXPECT_EQ(plan.kind, c.expected);
+            EXPECT_EQ(plan.hidden, c.expected == RedrawPlan::Kind::Nothing);
+            EXPECT_EQ(part.ui.GetEngine().WantsNextFrame(), c.asksAFrame);
+            if (!c.asksAFrame) {
+                // Work (a transfer, a load) asks all the same.
+                part.ui.GetEngine().KeepWorking();
+                EXPECT_TRUE(part.ui.GetEngine().WantsNextFrame());
+            }
+            EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
+            if (c.top > 0 && logical == 0) {
+                EXPECT_EQ(plan.y, c.top);
+            }
+        }
+}
