@@ -49,11 +49,12 @@ struct RuleContext {
 
 // Runs `rule` (HttpPackage(RuleContext&), its context on the connection to write on) as one write transaction:
 // its writes are kept when it answers success and undone otherwise, so a refusal writes nothing. Returns once
-// they are durable; a failed commit throws, and the answer is never sent.
+// they are committed, and the answer waits until they are durable (Service); a failed commit throws, and the
+// answer is never sent.
 template <class Rule>
 ThirdInnerSdk::HttpPackage InWriteTransaction(RuleContext& ctx, Rule&& rule) {
     ThirdInnerSdk::HttpPackage reply;
-    ctx.storage.Write(ctx.db, [&](Connection& db) {
+    ctx.storage.WriteForReply(ctx.db, [&](Connection& db) {
         RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer};
         reply = rule(inner);
         return reply.IsSuccess();

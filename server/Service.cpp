@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 namespace refserver {
@@ -170,33 +171,58 @@ int64_t Service::SystemClock() {
 
 Service::Outcome Service::Handle(std::string_view path, std::string_view token, std::string_view plainJson,
                                  std::string_view peer) {
-    auto started = std::chrono::steady_clock::now();
+    std::promise<Outcome> answered;
+    std::future<Outcome> answer = answered.get_future();
+    Release(Run(path, token, plainJson, peer),
+            [&answered](Outcome outcome, bool) { answered.set_value(std::move(outcome)); });
+    return answer.get();
+}
+
+Service::Outcome Service::Run(std::string_view path, std::string_view token, std::string_view plainJson,
+                              std::string_view peer) {
     Outcome outcome;
+    outcome.started = std::chrono::steady_clock::now();
     outcome.op = OperationOfPath(path);
     if (!outcome.op) {
         outcome.package = ErrorPackage(404, "no such operation");
         return outcome;
     }
-    int64_t accountId = 0;
     try {
-        outcome.package = Dispatch(*outcome.op, token, plainJson, peer, &accountId);
+        outcome.package = Dispatch(*outcome.op, token, plainJson, peer, &outcome.accountId, &outcome.shown);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(ThirdInnerSdk::OperationName(*outcome.op)) + ": storage failed: " + e.what());
         outcome.package = ErrorPackage(kCodeServerError, "服务器繁忙，请稍后再试");
-    }
-    if (logRequests_) {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        char line[160];
-        std::snprintf(line, sizeof line, "%s account %lld: %d (%.2f ms)",
-                      std::string(ThirdInnerSdk::OperationName(*outcome.op)).c_str(),
-                      static_cast<long long>(accountId), int(outcome.package.code), ms);
-        engine::Log::Info(line);
+        outcome.storageFailed = true;
     }
     return outcome;
 }
 
+void Service::Release(Outcome outcome, std::function<void(Outcome outcome, bool failed)> send) {
+    if (!outcome.op) return send(std::move(outcome), false);
+    auto finish = [this, send = std::move(send)](Outcome outcome, const std::string* failure) {
+        if (failure) {
+            engine::Log::Error(std::string(ThirdInnerSdk::OperationName(*outcome.op)) + ": storage failed: " + *failure);
+            outcome.package = ErrorPackage(kCodeServerError, "服务器繁忙，请稍后再试");
+        }
+        if (logRequests_) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - outcome.started).count();
+            char line[160];
+            std::snprintf(line, sizeof line, "%s account %lld: %d (%.2f ms)",
+                          std::string(ThirdInnerSdk::OperationName(*outcome.op)).c_str(),
+                          static_cast<long long>(outcome.accountId), int(outcome.package.code), ms);
+            engine::Log::Info(line);
+        }
+        send(std::move(outcome), failure != nullptr);
+    };
+    if (outcome.storageFailed) return finish(std::move(outcome), nullptr);
+    // Refusals too: "already credited" shows a credit as much as the balance does.
+    uint64_t shown = outcome.shown;
+    storage_.WhenDurable(shown, [finish = std::move(finish), outcome = std::move(outcome)](
+                                    const std::string* failure) mutable { finish(std::move(outcome), failure); });
+}
+
 HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string_view plainJson, std::string_view peer,
-                              int64_t* accountId) {
+                              int64_t* accountId, uint64_t* shown) {
     Storage::Lease db = storage_.Acquire();
     RuleContext ctx{storage_, *db, economy_, random_, clock_(), &starts_, peer};
     HttpPackage answer = ErrorPackage(404, "no such operation");
@@ -210,8 +236,7 @@ HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string
                 answer = Serve<decltype(row)>(ctx, routed, token, plainJson, *accountId);
             });
             op = routed;
-            // Refusals too: "already credited" shows a credit as much as the balance does.
-            storage_.AwaitDurable(db);
+            *shown = storage_.Shown(db);
             return answer;
         } catch (const StorageConflict&) {
             if (attempt == kAttempts) throw;

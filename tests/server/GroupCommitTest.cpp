@@ -85,7 +85,7 @@ protected:
         failSyncs = fail;
         changed.notify_all();
     }
-    // Waits until `syncs` fsyncs are held and `waiting` requests wait for one of them, or a call on a thread
+    // Waits until `syncs` fsyncs are held and `waiting` replies are held for one of them, or a call on a thread
     // returned (which the test then reports).
     void AwaitHeld(int syncs, std::size_t waiting) {
         for (;;) {
@@ -256,7 +256,7 @@ TEST_F(GroupCommitTest, NoReplyShowsACommittedBatchBeforeItsFsync) {
     std::atomic<bool> creditDone{false}, historyDone{false};
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, token, credit, creditDone);
     // The credit is committed and its fsync held: a reader sees it (its token lookup reads the credited account).
-    AwaitHeld(1, 0);
+    AwaitHeld(1, 1);
     {
         refserver::Storage::Lease db = storage->Acquire();
         refserver::Query balance = db->Prepare("SELECT balance FROM accounts WHERE uuid = 'waits-for-fsync'");
@@ -264,7 +264,7 @@ TEST_F(GroupCommitTest, NoReplyShowsACommittedBatchBeforeItsFsync) {
         EXPECT_EQ(balance.Int(0), 777);
     }
     CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, token, history, historyDone);
-    AwaitHeld(1, 1);
+    AwaitHeld(1, 2);
     EXPECT_FALSE(creditDone);
     EXPECT_FALSE(historyDone);
     ReleaseSync(false);
@@ -285,13 +285,13 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
     HttpPackage credit1, history, credit2;
     std::atomic<bool> done1{false}, doneHistory{false}, done2{false};
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, first, credit1, done1);
-    AwaitHeld(1, 0);
+    AwaitHeld(1, 1);
     // A reader that saw the first credit waits for its fsync; the second credit, committed during that fsync,
     // waits for it to end and the next to run.
     CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, first, history, doneHistory);
-    AwaitHeld(1, 1);
-    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
     AwaitHeld(1, 2);
+    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
+    AwaitHeld(1, 3);
     ReleaseSync(true);
     JoinAll();
 
