@@ -135,9 +135,7 @@ struct HttpServer::Impl {
     DeferredHandler handler;
     QuickHandler quick;
     // Answers the handlers still owe: Stop() waits for them, as they reach into the loops.
-    std::mutex owedMutex;
-    std::condition_variable owedDone;
-    int owed = 0;
+    std::atomic<int> owed{0};
     std::mutex countMutex;
     std::map<std::string, int> perAddress;
     std::atomic<int> open{0};
@@ -309,16 +307,12 @@ private:
 
     // The answer a handler owes: sent on the connection's loop once, or 500 if the handler let go of it unsent.
     struct Owed {
-        Owed(std::shared_ptr<Session> s, bool k) : session(std::move(s)), keepAlive(k) {
-            std::lock_guard lock(session->server_->owedMutex);
-            ++session->server_->owed;
-        }
+        Owed(std::shared_ptr<Session> s, bool k) : session(std::move(s)), keepAlive(k) { session->server_->owed.fetch_add(1); }
         ~Owed() {
             Send(HttpReply{500, "server error\n"});
             HttpServer::Impl* server = session->server_;
             session.reset();
-            std::lock_guard lock(server->owedMutex);
-            if (--server->owed == 0) server->owedDone.notify_all();
+            if (server->owed.fetch_sub(1) == 1) server->owed.notify_all();
         }
         void Send(HttpReply reply) {
             if (sent.exchange(true)) return;
@@ -525,8 +519,7 @@ void HttpServer::Stop() {
     if (impl_->stopped.exchange(true)) return;
     for (auto& loop : impl_->loops) loop->io.stop();
     impl_->workers.Join();
-    std::unique_lock lock(impl_->owedMutex);
-    impl_->owedDone.wait(lock, [this] { return impl_->owed == 0; });
+    for (int owed = impl_->owed.load(); owed != 0; owed = impl_->owed.load()) impl_->owed.wait(owed);
 }
 
 int HttpServer::OpenConnections() const { return impl_->open.load(); }
