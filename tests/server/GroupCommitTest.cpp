@@ -305,5 +305,55 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
               refserver::kCodeServerError);
 }
 
+// An answer held for its fsync holds no worker. Two workers: the first credit's fsync is held (the worker that found
+// none running runs it), a second credit commits during it, and with both answers held a third request is still
+// answered, by the worker the second credit let go of; the credits are answered once the fsync ends.
+TEST(GroupCommitOverTls, AnAnswerHeldForItsFsyncHoldsNoWorker) {
+    RunningServer running([](refserver::ServerConfig& config) { config.threads = 2; });
+    TestClient first(running.Port()), second(running.Port()), third(running.Port());
+    for (TestClient* player : {&first, &second}) {
+        player->Start(player == &first ? "held-first" : "held-second");
+        ASSERT_TRUE(player->Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}).package->IsSuccess());
+    }
+    refserver::GroupCommit* commits = running.server->GetStorage().GroupCommits();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    commits->SetBeforeSync([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    std::atomic<int> answered{0};
+    TestClient::Reply credit1, credit2;
+    std::thread crediting1([&] {
+        credit1 = first.Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"});
+        answered.fetch_add(1);
+    });
+    while (commits->AwaitingSync() < 1) std::this_thread::yield();
+    std::thread crediting2([&] {
+        credit2 = second.Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"});
+        answered.fetch_add(1);
+    });
+    while (commits->AwaitingSync() < 2) std::this_thread::yield();
+
+    TestClient::Reply garbled = third.PostRaw(PathOf(OPERATION::QUERY_REWARD), "not enciphered");
+    int answeredBefore = answered.load();
+    release();
+    crediting1.join();
+    crediting2.join();
+
+    EXPECT_EQ(garbled.httpStatus, 400);
+    EXPECT_EQ(answeredBefore, 0);
+    for (const TestClient::Reply* credit : {&credit1, &credit2}) {
+        ASSERT_TRUE(credit->package && credit->package->IsSuccess()) << credit->httpStatus;
+        EXPECT_EQ(DataOf<BaseResponseInfo>(*credit->package).credit, running.config.economy.reward.firstAmount);
+    }
+}
+
 }  // namespace
 }  // namespace servertest
