@@ -43,6 +43,7 @@ struct RuleContext {
     int64_t nowMs;
     StartLimiter* starts = nullptr;  // none: account starts are not limited
     std::string_view peer = {};      // the request's source address; "" when unknown
+    bool inWrite = false;            // inside InWriteTransaction, on the connection to write on
 
     int64_t Today() const { return DayOf(nowMs, economy.dayUtcOffsetMinutes); }
 };
@@ -51,11 +52,13 @@ struct RuleContext {
 // its writes are kept when it answers success and undone otherwise, so a refusal writes nothing. Returns once
 // they are committed, and the answer waits until they are durable (Service); a failed commit throws, and the
 // answer is never sent.
+// Inside another InWriteTransaction `rule` runs in it.
 template <class Rule>
 ThirdInnerSdk::HttpPackage InWriteTransaction(RuleContext& ctx, Rule&& rule) {
+    if (ctx.inWrite) return rule(ctx);
     ThirdInnerSdk::HttpPackage reply;
     ctx.storage.WriteForReply(ctx.db, [&](Connection& db) {
-        RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer};
+        RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer, true};
         reply = rule(inner);
         return reply.IsSuccess();
     });

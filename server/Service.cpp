@@ -136,26 +136,53 @@ HttpPackage Answer<OPERATION::BATTLE_START>(RuleContext& ctx, const ThirdInnerSd
 // One request of a row: the caller's account from the token (every operation but the one that hands out
 // tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
 // the request turned out to be.
-template <class Row>
-HttpPackage Serve(RuleContext& ctx, OPERATION& op, std::string_view token, std::string_view plainJson,
-                  int64_t& accountId) {
-    if constexpr (Row::op != OPERATION::START_USER_ACCOUNT) {
-        std::optional<Account> account = FindAccountByToken(ctx.db, token);
-        if (!account) {
-            engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
-            return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
-        }
-        accountId = account->id;
+// The rows whose rule is one write transaction (InWriteTransaction). On SQLite their token is looked up inside it,
+// on the write connection, whose pages stay cached from batch to batch: a reading connection would begin a read
+// against a WAL that every batch moves (SQLite's locks and retries) and read its pages again.
+constexpr bool LooksUpInItsWrite(OPERATION op) {
+    switch (op) {
+        case OPERATION::QUERY_REWARD:
+        case OPERATION::PERFORM_REWARD:
+        case OPERATION::PERFORM_REDRAW:
+        case OPERATION::BATTLE_HEART:
+        case OPERATION::BATTLE_INFOS:
+        case OPERATION::BATTLE_START:
+            return true;
+        default:
+            return false;
     }
+}
+
+// One request of a row: the caller's account from the token (every operation but the one that hands out
+// tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
+// the request turned out to be.
+template <class Row>
+HttpPackage Serve(RuleContext& outer, OPERATION& op, std::string_view token, std::string_view plainJson,
+                  int64_t& accountId) {
     BadRequest bad;
     std::optional<typename Row::Request> request = ParseRequest<typename Row::Request>(plainJson, bad);
     if (request) bad.detail = Refusal(*request);
-    if (!request || !bad.detail.empty()) {
-        engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
-        return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
+    auto serve = [&](RuleContext& ctx) {
+        if constexpr (Row::op != OPERATION::START_USER_ACCOUNT) {
+            std::optional<Account> account = FindAccountByToken(ctx.db, token);
+            if (!account) {
+                engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
+                return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
+            }
+            accountId = account->id;
+        }
+        if (!request || !bad.detail.empty()) {
+            engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
+            return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
+        }
+        op = NamedBy(op, *request);
+        return Answer<Row::op>(ctx, *request, accountId);
+    };
+    // The rule's own InWriteTransaction then runs in this one.
+    if constexpr (LooksUpInItsWrite(Row::op)) {
+        if (!outer.storage.IsPostgres()) return InWriteTransaction(outer, serve);
     }
-    op = NamedBy(op, *request);
-    return Answer<Row::op>(ctx, *request, accountId);
+    return serve(outer);
 }
 
 }  // namespace
