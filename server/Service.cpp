@@ -136,16 +136,16 @@ HttpPackage Answer<OPERATION::BATTLE_START>(RuleContext& ctx, const ThirdInnerSd
 // One request of a row: the caller's account from the token (every operation but the one that hands out
 // tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
 // the request turned out to be.
-// The rows whose rule is one write transaction (InWriteTransaction). On SQLite their token is looked up inside it,
-// on the write connection, whose pages stay cached from batch to batch: a reading connection would begin a read
-// against a WAL that every batch moves (SQLite's locks and retries) and read its pages again.
+// The rows whose rule is one write transaction (InWriteTransaction) that writes as a rule (red packets, a
+// withdrawal, a fight). On SQLite their token is looked up inside it, on the write connection, whose pages stay
+// cached from batch to batch: a reading connection would begin a read against a WAL that every batch moves
+// (SQLite's locks and retries) and read its pages again. The heartbeat and the battle group mostly only read:
+// their lookups stay on the reading connections, side by side, out of the one writer's turn.
 constexpr bool LooksUpInItsWrite(OPERATION op) {
     switch (op) {
         case OPERATION::QUERY_REWARD:
         case OPERATION::PERFORM_REWARD:
         case OPERATION::PERFORM_REDRAW:
-        case OPERATION::BATTLE_HEART:
-        case OPERATION::BATTLE_INFOS:
         case OPERATION::BATTLE_START:
             return true;
         default:
