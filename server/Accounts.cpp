@@ -78,14 +78,16 @@ StartedAccount StartAccount(Connection& db, std::string_view uuid, int64_t nowMs
 
 std::optional<Account> FindAccountByToken(Connection& db, std::string_view token) {
     if (token.empty() || token.size() > 256) return std::nullopt;
-    Query query = db.Prepare((std::string(kAccountColumns) + "WHERE token_hash = ?").c_str());
+    static const std::string sql = std::string(kAccountColumns) + "WHERE token_hash = ?";
+    Query query = db.Prepare(sql.c_str());
     query.Bind(1, TokenHash(token));
     if (!query.Step()) return std::nullopt;
     return ReadAccount(query);
 }
 
 Account LoadAccount(Connection& db, int64_t accountId) {
-    Query query = db.Prepare((std::string(kAccountColumns) + "WHERE id = ?").c_str());
+    static const std::string sql = std::string(kAccountColumns) + "WHERE id = ?";
+    Query query = db.Prepare(sql.c_str());
     query.Bind(1, accountId);
     if (!query.Step()) throw StorageError("account " + std::to_string(accountId) + " is gone");
     return ReadAccount(query);

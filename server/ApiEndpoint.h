@@ -7,6 +7,7 @@
 #include "server/ServerConfig.h"
 #include "server/Service.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,15 @@ public:
     // HTTP status follows its code; a body that does not decipher gets a plain 400.
     // `peer` is the source address ("" when unknown).
     HttpReply Handle(std::string_view path, std::string_view token, std::string_view body, std::string_view peer = {});
+    // Handle, answering through `send` once the answer may leave (what it shows is durable): at once on this
+    // thread, or later on another, so that no thread waits for the disk.
+    void Handle(std::string_view path, std::string_view token, std::string_view body, std::string_view peer,
+                std::function<void(HttpReply)> send);
     HttpReply RemoteConfig() const;
 
 private:
+    HttpReply Envelope(const ThirdInnerSdk::HttpPackage& package) const;
+
     const ServerConfig& config_;
     Service& service_;
     HttpReply remoteConfig_;

@@ -56,7 +56,9 @@ bool BackendServer::Open(std::string* error) {
     if (!endpoint_->LoadRemoteConfig(error)) return false;
 
     auto http = std::make_unique<HttpServer>(
-        LimitsOf(config_), [this](const HttpRequest& request) { return Route(request); },
+        LimitsOf(config_),
+        HttpServer::DeferredHandler(
+            [this](const HttpRequest& request, HttpServer::Respond respond) { Route(request, std::move(respond)); }),
         [this](const HttpRequest& request) { return QuickRoute(request); });
     if (!http->Open(config_.host, config_.port, config_.certFile, config_.keyFile, error)) return false;
     port_ = http->Port();
@@ -64,14 +66,16 @@ bool BackendServer::Open(std::string* error) {
     return true;
 }
 
-// What QuickRoute leaves: the protocol's operations and the extra routes that are not from memory.
-HttpReply BackendServer::Route(const HttpRequest& request) {
-    if (std::optional<HttpReply> quick = QuickRoute(request)) return std::move(*quick);
+// What QuickRoute leaves: the protocol's operations (answered once what they show is durable, holding no
+// worker meanwhile) and the extra routes that are not from memory.
+void BackendServer::Route(const HttpRequest& request, HttpServer::Respond respond) {
+    if (std::optional<HttpReply> quick = QuickRoute(request)) return respond(std::move(*quick));
     std::string_view path = request.path;
     if (path.substr(0, kApiPrefix.size()) == kApiPrefix) {
-        return endpoint_->Handle(path.substr(kApiPrefix.size()), request.token, request.body, request.peer);
+        return endpoint_->Handle(path.substr(kApiPrefix.size()), request.token, request.body, request.peer,
+                                 std::move(respond));
     }
-    return extraRoutes_.at(request.path).handle(request);
+    respond(extraRoutes_.at(request.path).handle(request));
 }
 
 std::optional<HttpReply> BackendServer::QuickRoute(const HttpRequest& request) const {

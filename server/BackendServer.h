@@ -51,7 +51,7 @@ public:
     int OpenConnections() const { return http_ ? http_->OpenConnections() : 0; }
 
 private:
-    HttpReply Route(const HttpRequest& request);
+    void Route(const HttpRequest& request, HttpServer::Respond respond);
     // What is answered from memory (the remote configuration, unknown paths); nothing for the rest.
     std::optional<HttpReply> QuickRoute(const HttpRequest& request) const;
 

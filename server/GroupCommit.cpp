@@ -25,9 +25,16 @@ GroupCommit::GroupCommit(std::unique_ptr<SqliteConnection> connection, const std
         ::fsync(dir);
         ::close(dir);
     }
+    syncer_ = std::thread([this] { Sync(); });
 }
 
 GroupCommit::~GroupCommit() {
+    {
+        std::lock_guard lock(syncMutex_);
+        stopping_ = true;
+    }
+    syncWake_.notify_one();
+    syncer_.join();
     if (walFd_ >= 0) ::close(walFd_);
 }
 
@@ -48,7 +55,7 @@ std::size_t GroupCommit::Waiting() {
 
 std::size_t GroupCommit::AwaitingSync() {
     std::lock_guard lock(syncMutex_);
-    return waiters_.size();
+    return held_.size();
 }
 
 void GroupCommit::ThrowFailed() {
@@ -56,19 +63,19 @@ void GroupCommit::ThrowFailed() {
     throw StorageError(failure_);
 }
 
-void GroupCommit::Run(const Work& work) {
+uint64_t GroupCommit::Commit(const Work& work) {
     if (failed_.load()) ThrowFailed();
-    Member me;
-    me.work = &work;
+    auto me = std::make_shared<Member>();
+    me->work = &work;
     std::unique_lock lock(mutex_);
-    queue_.push_back(&me);
-    while (!me.done) {
+    queue_.push_back(me);
+    while (!me->done) {
         if (leading_) {
-            me.wake.wait(lock);
+            me->wake.wait(lock);
             continue;
         }
         leading_ = true;
-        std::vector<Member*> batch;
+        std::vector<std::shared_ptr<Member>> batch;
         while (!queue_.empty() && batch.size() < kMaxBatch) {
             batch.push_back(queue_.front());
             queue_.pop_front();
@@ -77,22 +84,27 @@ void GroupCommit::Run(const Work& work) {
         RunBatch(batch);
         lock.lock();
         leading_ = false;
-        for (Member* member : batch) {
-            member->done = true;
-            if (member != &me) member->wake.notify_one();
-        }
+        for (const auto& member : batch) member->done = true;
         // The oldest of those still waiting leads the next batch, while this one's fsync runs.
-        if (!queue_.empty()) queue_.front()->wake.notify_one();
+        std::shared_ptr<Member> next = queue_.empty() ? nullptr : queue_.front();
+        lock.unlock();
+        for (const auto& member : batch) {
+            if (member != me) member->wake.notify_one();
+        }
+        if (next) next->wake.notify_one();
+        lock.lock();
     }
     lock.unlock();
-    if (me.error) std::rethrow_exception(me.error);
-    AwaitDurable(me.seq);
+    if (me->error) std::rethrow_exception(me->error);
+    return me->seq;
 }
 
-void GroupCommit::RunBatch(const std::vector<Member*>& batch) {
+void GroupCommit::Run(const Work& work) { AwaitDurable(Commit(work)); }
+
+void GroupCommit::RunBatch(const std::vector<std::shared_ptr<Member>>& batch) {
     SqliteConnection& db = *connection_;
     auto failAll = [&](std::exception_ptr error) {
-        for (Member* member : batch) member->error = error;
+        for (const auto& member : batch) member->error = error;
         if (db.InTransaction()) {
             try {
                 db.Exec("ROLLBACK");
@@ -113,7 +125,7 @@ void GroupCommit::RunBatch(const std::vector<Member*>& batch) {
         failAll(std::current_exception());
         return;
     }
-    for (Member* member : batch) {
+    for (const auto& member : batch) {
         try {
             db.Prepare("SAVEPOINT request").Run();
             bool keep = false;
@@ -152,73 +164,133 @@ void GroupCommit::RunBatch(const std::vector<Member*>& batch) {
     }
     // Also after a failed COMMIT: a reader that noted the number waits for an fsync after it, which is harmless.
     Committed(seq);
-    for (Member* member : batch) member->seq = seq;
+    for (const auto& member : batch) member->seq = seq;
 }
 
 void GroupCommit::Committed(uint64_t seq) {
-    std::lock_guard lock(syncMutex_);
-    committed_ = seq;
-    WakeLocked();
+    bool wake;
+    {
+        std::lock_guard lock(syncMutex_);
+        committed_ = seq;
+        wake = !syncing_ && SyncWanted();
+    }
+    if (wake) syncWake_.notify_one();
 }
 
-void GroupCommit::WakeLocked() {
-    bool starter = false;
-    for (Waiter* waiter : waiters_) {
-        if (failed_.load() || waiter->seq <= durable_.load()) {
-            waiter->wake.notify_one();
-        } else if (!starter && !syncing_ && waiter->seq <= committed_) {
-            // No fsync runs: one waiter starts one, for all committed so far.
-            waiter->wake.notify_one();
-            starter = true;
-        }
+// Under syncMutex_: a held reply waits for a batch whose COMMIT has returned (every held one is not durable yet).
+bool GroupCommit::SyncWanted() const {
+    if (failed_.load()) return false;
+    for (const Held& held : held_) {
+        if (held.seq <= committed_) return true;
     }
+    return false;
+}
+
+void GroupCommit::WhenDurable(uint64_t seq, Then then) {
+    if (!failed_.load() && durable_.load() >= seq) return then(nullptr);
+    std::unique_lock lock(syncMutex_);
+    if (failed_.load()) {
+        std::string failure = failure_;
+        lock.unlock();
+        return then(&failure);
+    }
+    if (durable_.load() >= seq) {
+        lock.unlock();
+        return then(nullptr);
+    }
+    held_.push_back(Held{seq, std::move(then)});
+    if (syncing_ || seq > committed_) return;
+    // No fsync runs: this thread runs it, which costs a lone request no wake-up of the syncer; what committed
+    // meanwhile is the syncer's.
+    SyncOnce(lock);
+    bool wake = !syncing_ && (stopping_ || SyncWanted());
+    lock.unlock();
+    if (wake) syncWake_.notify_one();
 }
 
 void GroupCommit::AwaitDurable(uint64_t seq) {
     if (!failed_.load() && durable_.load() >= seq) return;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool done = false;
+    std::string failure;
+    bool failed = false;
+    WhenDurable(seq, [&](const std::string* error) {
+        std::lock_guard lock(mutex);
+        if (error) {
+            failure = *error;
+            failed = true;
+        }
+        done = true;
+        woken.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    woken.wait(lock, [&] { return done; });
+    if (failed) throw StorageError(failure);
+}
+
+// The syncer's thread: an fsync whenever a held reply waits for a committed batch and no other thread runs one.
+void GroupCommit::Sync() {
     std::unique_lock lock(syncMutex_);
     for (;;) {
-        if (failed_.load()) throw StorageError(failure_);
-        if (durable_.load() >= seq) return;
-        if (syncing_ || committed_ < seq) {
-            Waiter me;
-            me.seq = seq;
-            waiters_.push_back(&me);
-            me.wake.wait(lock);
-            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
-            continue;
+        syncWake_.wait(lock, [this] { return !syncing_ && (stopping_ || SyncWanted()); });
+        if (!SyncWanted()) {
+            // Stopping: every COMMIT has returned (the workers are gone), so nothing held can become durable.
+            std::vector<Held> left = std::move(held_);
+            held_.clear();
+            std::string failure = failed_.load() ? failure_ : "the server stopped";
+            lock.unlock();
+            for (Held& held : left) held.then(&failure);
+            return;
         }
-        // One fsync at a time: the kernel reports a failed write-back to one fdatasync of a descriptor only, so
-        // a second one running beside it could return success over the lost pages.
-        uint64_t target = committed_;
-        syncing_ = true;
-        std::function<void()> hook = beforeSync_;
-        lock.unlock();
-        std::string error;
-        try {
-            if (hook) hook();
-            int rc;
-            do {
-                rc = ::fdatasync(walFd_);
-            } while (rc != 0 && errno == EINTR);
-            if (rc != 0) error = std::string("fdatasync: ") + std::strerror(errno);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        lock.lock();
-        syncing_ = false;
-        if (error.empty()) {
-            durable_.store(target);
-        } else {
-            // The kernel may have dropped the pages it could not write: a second fdatasync could succeed without
-            // them, so none is tried. SQLite recovers what the file holds when the process starts again.
-            failure_ = "the database journal could not be made durable (" + error +
-                       "); no request is answered any more: restart the server";
-            failed_.store(true);
-            engine::Log::Error("storage: " + failure_);
-        }
-        WakeLocked();
+        SyncOnce(lock);
     }
+}
+
+// One fdatasync for every batch committed so far, then the replies it made durable; `lock` holds syncMutex_
+// before and after.
+void GroupCommit::SyncOnce(std::unique_lock<std::mutex>& lock) {
+    // One fsync at a time: the kernel reports a failed write-back to one fdatasync of a descriptor only, so
+    // a second one running beside it could return success over the lost pages.
+    uint64_t target = committed_;
+    syncing_ = true;
+    std::function<void()> hook = beforeSync_;
+    lock.unlock();
+    std::string error;
+    try {
+        if (hook) hook();
+        int rc;
+        do {
+            rc = ::fdatasync(walFd_);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) error = std::string("fdatasync: ") + std::strerror(errno);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    lock.lock();
+    syncing_ = false;
+    if (error.empty()) {
+        durable_.store(target);
+    } else {
+        // The kernel may have dropped the pages it could not write: a second fdatasync could succeed without
+        // them, so none is tried. SQLite recovers what the file holds when the process starts again.
+        failure_ = "the database journal could not be made durable (" + error +
+                   "); no request is answered any more: restart the server";
+        failed_.store(true);
+        engine::Log::Error("storage: " + failure_);
+    }
+    bool failed = failed_.load();
+    auto covered = [&](const Held& held) { return failed || held.seq <= target; };
+    std::vector<Held> ready;
+    for (Held& held : held_) {
+        if (covered(held)) ready.push_back(std::move(held));
+    }
+    std::erase_if(held_, covered);
+    std::string failure = failed ? failure_ : std::string();
+    lock.unlock();
+    for (Held& held : ready) held.then(failed ? &failure : nullptr);
+    ready.clear();
+    lock.lock();
 }
 
 }  // namespace refserver

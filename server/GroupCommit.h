@@ -11,12 +11,14 @@
 // every request of the batch: none of them is answered as a success, as none of their writes is kept.
 //
 // Durability: the write connection runs synchronous NORMAL, so COMMIT appends the batch to the WAL without an
-// fsync, and readers may see it at once. Each batch gets a sequence number; a request that waits for one that is
-// not durable yet and finds no fsync running runs one itself (an fdatasync of the WAL started after a batch's
-// COMMIT covers it and every batch before), for every batch committed so far, and wakes those it covers. The
-// batches committed during one fsync become durable together with the next. A write returns once its batch is durable; a request that read (Storage) waits
-// for the newest batch its reads could have seen. A failed fdatasync is final: every waiting request fails, and
-// every later one, until the process is started again and SQLite recovers from the file.
+// fsync, and readers may see it at once. Each batch gets a sequence number. A reply that shows batch N (it wrote
+// it, or read what it wrote) is held until N is durable: WhenDurable takes the reply's continuation and returns at
+// once, so no worker waits for the disk under load. One fdatasync of the WAL runs at a time, for every batch
+// committed when it starts (it covers them all, as every earlier frame was written before it), then the
+// continuations it covered run on its thread: the thread that finds none running runs it (a lone request costs
+// no wake-up), and the syncer, a thread of its own, runs the ones wanted meanwhile; the batches committed during one fsync become durable
+// together with the next. A failed fdatasync is final: every held continuation gets the failure, and every later
+// request fails, until the process is started again and SQLite recovers from the file.
 
 #include "server/Sqlite.h"
 
@@ -30,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace refserver {
@@ -46,13 +49,19 @@ public:
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
-    // Runs `work` in the next batch and returns once the batch is durable; throws what `work` threw, or the
-    // batch's failure, or the failed fsync's.
+    // Runs `work` in the next batch and returns its number once its COMMIT has returned (not yet durable: see
+    // WhenDurable); throws what `work` threw, or the batch's failure, or StorageError once an fsync failed.
+    uint64_t Commit(const Work& work);
+    // Commit, then waits until the batch is durable (the operator's commands, which reply by returning).
     void Run(const Work& work);
 
     // The newest batch whose COMMIT has begun: what a read that starts now may see at most.
     const std::atomic<uint64_t>& Visible() const { return visible_; }
-    // Returns once batch `seq` and every one before it are durable; throws StorageError once an fsync failed.
+    // Called with nullptr once batch `seq` and every one before it are durable, or with the failure once an fsync
+    // failed: at once on this thread when nothing is to wait for, else later on the syncer's. Must not throw.
+    using Then = std::function<void(const std::string* failure)>;
+    void WhenDurable(uint64_t seq, Then then);
+    // WhenDurable, waiting on this thread; throws StorageError once an fsync failed.
     void AwaitDurable(uint64_t seq);
 
     // For tests: called by the leader before each COMMIT with the batch's size; a throw fails the batch as a
@@ -62,10 +71,11 @@ public:
     void SetBeforeSync(std::function<void()> hook);
     // Requests queued for a batch that has not started.
     std::size_t Waiting();
-    // Requests waiting for an fsync that another one runs (or for a COMMIT to end).
+    // Replies held until their batch is durable (an fsync runs, or is to run once a COMMIT ends).
     std::size_t AwaitingSync();
 
 private:
+    // Shared with the leader, which wakes it after letting go of the lock (so the woken one does not wait for it).
     struct Member {
         const Work* work = nullptr;
         std::exception_ptr error;
@@ -73,34 +83,38 @@ private:
         bool done = false;
         std::condition_variable wake;
     };
-    void RunBatch(const std::vector<Member*>& batch);
+    void RunBatch(const std::vector<std::shared_ptr<Member>>& batch);
     void Committed(uint64_t seq);
     [[noreturn]] void ThrowFailed();
+    void Sync();
+    void SyncOnce(std::unique_lock<std::mutex>& lock);
+    bool SyncWanted() const;
 
     std::unique_ptr<SqliteConnection> connection_;
     int walFd_ = -1;
 
     std::mutex mutex_;  // the queue and the lead
-    std::deque<Member*> queue_;
+    std::deque<std::shared_ptr<Member>> queue_;
     bool leading_ = false;
     uint64_t lastBatch_ = 0;  // the leader's only
     std::function<void(std::size_t)> beforeCommit_;
 
     std::atomic<uint64_t> visible_{0};
-    // A request waiting in AwaitDurable, woken when its batch may be durable or it should start an fsync.
-    struct Waiter {
+    struct Held {
         uint64_t seq = 0;
-        std::condition_variable wake;
+        Then then;
     };
-    void WakeLocked();
     std::mutex syncMutex_;  // what follows
-    uint64_t committed_ = 0;   // the newest batch whose COMMIT returned (or failed)
+    std::condition_variable syncWake_;
+    uint64_t committed_ = 0;  // the newest batch whose COMMIT returned (or failed)
     bool syncing_ = false;
+    bool stopping_ = false;
     std::atomic<uint64_t> durable_{0};
     std::atomic<bool> failed_{false};
     std::string failure_;
-    std::vector<Waiter*> waiters_;
+    std::vector<Held> held_;
     std::function<void()> beforeSync_;
+    std::thread syncer_;  // last: starts once the rest is made
 };
 
 }  // namespace refserver

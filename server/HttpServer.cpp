@@ -130,13 +130,15 @@ struct Loop {
 // Members are destroyed in reverse order: the I/O context (and with it every connection still open) goes before
 // what connections use, the TLS context and the counts.
 struct HttpServer::Impl {
-    Impl(HttpLimits l, Handler h, QuickHandler q)
+    Impl(HttpLimits l, DeferredHandler h, QuickHandler q)
         : limits(l), handler(std::move(h)), quick(std::move(q)), tls(asio::ssl::context::tls_server), loops(MakeLoops(l)),
           acceptor(loops.front()->io), workers(std::max(1, l.workerThreads)) {}
 
     HttpLimits limits;
-    Handler handler;
+    DeferredHandler handler;
     QuickHandler quick;
+    // Answers the handlers still owe: Stop() waits for them, as they reach into the loops.
+    std::atomic<int> owed{0};
     std::mutex countMutex;
     std::map<std::string, int> perAddress;
     std::atomic<int> open{0};
@@ -433,18 +435,35 @@ private:
             if (std::optional<HttpReply> reply = server_->quick(request)) return Answer(std::move(*reply), keepAlive, false);
         }
         server_->workers.Post([self = shared_from_this(), request = std::make_shared<HttpRequest>(std::move(request)), keepAlive] {
-            HttpReply reply;
+            auto owed = std::make_shared<Owed>(self, keepAlive);
             try {
-                reply = self->server_->handler(*request);
+                self->server_->handler(*request, [owed](HttpReply reply) { owed->Send(std::move(reply)); });
             } catch (const std::exception&) {
                 engine::Log::Error("a request failed with an exception");
-                reply = HttpReply{500, "server error\n"};
+                owed->Send(HttpReply{500, "server error\n"});
             }
-            asio::post(self->socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
-                self->Answer(std::move(reply), keepAlive, false);
-            });
         });
     }
+
+    // The answer a handler owes: sent on the connection's loop once, or 500 if the handler let go of it unsent.
+    struct Owed {
+        Owed(std::shared_ptr<Session> s, bool k) : session(std::move(s)), keepAlive(k) { session->server_->owed.fetch_add(1); }
+        ~Owed() {
+            Send(HttpReply{500, "server error\n"});
+            HttpServer::Impl* server = session->server_;
+            session.reset();
+            if (server->owed.fetch_sub(1) == 1) server->owed.notify_all();
+        }
+        void Send(HttpReply reply) {
+            if (sent.exchange(true)) return;
+            asio::post(session->socket_.get_executor(), [self = session, reply = std::move(reply), k = keepAlive]() mutable {
+                self->Answer(std::move(reply), k, false);
+            });
+        }
+        std::shared_ptr<Session> session;
+        bool keepAlive;
+        std::atomic<bool> sent{false};
+    };
 
     // Head and body in one buffer, so one TLS record and one write carry a short answer.
     void Answer(HttpReply reply, bool keepAlive, bool unreadInput) {
@@ -593,6 +612,14 @@ void HttpServer::Impl::Accept() {
 }
 
 HttpServer::HttpServer(HttpLimits limits, Handler handler, QuickHandler quick)
+    : HttpServer(
+          limits,
+          DeferredHandler([handler = std::move(handler)](const HttpRequest& request, Respond respond) {
+              respond(handler(request));
+          }),
+          std::move(quick)) {}
+
+HttpServer::HttpServer(HttpLimits limits, DeferredHandler handler, QuickHandler quick)
     : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(quick))) {}
 
 HttpServer::~HttpServer() { Stop(); }
@@ -653,6 +680,7 @@ void HttpServer::Stop() {
     if (impl_->stopped.exchange(true)) return;
     for (auto& loop : impl_->loops) loop->io.stop();
     impl_->workers.Join();
+    for (int owed = impl_->owed.load(); owed != 0; owed = impl_->owed.load()) impl_->owed.wait(owed);
 }
 
 int HttpServer::OpenConnections() const { return impl_->open.load(); }

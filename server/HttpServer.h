@@ -53,11 +53,16 @@ class HttpServer {
 public:
     // Runs on a worker thread; may block (storage). An exception answers 500.
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Answers a request once, from any thread, now or after the handler returned; never called: 500.
+    using Respond = std::function<void(HttpReply)>;
+    // Handler that may answer later: an answer waiting for something (the disk) then holds no worker.
+    using DeferredHandler = std::function<void(const HttpRequest&, Respond)>;
     // Runs on an I/O thread first: an answer from memory that never blocks, or nothing to send the request on
     // to a worker and `Handler`. Must not throw.
     using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
 
     HttpServer(HttpLimits limits, Handler handler, QuickHandler quick = {});
+    HttpServer(HttpLimits limits, DeferredHandler handler, QuickHandler quick = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -70,6 +75,7 @@ public:
 
     // Serves on this thread and the I/O threads until Stop(); Stop() before Run() makes Run() return at once.
     void Run();
+    // Also waits for every answer a handler still owes.
     void Stop();
 
     // Connections open now (accepted and not yet closed).

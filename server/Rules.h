@@ -43,18 +43,22 @@ struct RuleContext {
     int64_t nowMs;
     StartLimiter* starts = nullptr;  // none: account starts are not limited
     std::string_view peer = {};      // the request's source address; "" when unknown
+    bool inWrite = false;            // inside InWriteTransaction, on the connection to write on
 
     int64_t Today() const { return DayOf(nowMs, economy.dayUtcOffsetMinutes); }
 };
 
 // Runs `rule` (HttpPackage(RuleContext&), its context on the connection to write on) as one write transaction:
 // its writes are kept when it answers success and undone otherwise, so a refusal writes nothing. Returns once
-// they are durable; a failed commit throws, and the answer is never sent.
+// they are committed, and the answer waits until they are durable (Service); a failed commit throws, and the
+// answer is never sent.
+// Inside another InWriteTransaction `rule` runs in it.
 template <class Rule>
 ThirdInnerSdk::HttpPackage InWriteTransaction(RuleContext& ctx, Rule&& rule) {
+    if (ctx.inWrite) return rule(ctx);
     ThirdInnerSdk::HttpPackage reply;
-    ctx.storage.Write(ctx.db, [&](Connection& db) {
-        RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer};
+    ctx.storage.WriteForReply(ctx.db, [&](Connection& db) {
+        RuleContext inner{ctx.storage, db, ctx.economy, ctx.random, ctx.nowMs, ctx.starts, ctx.peer, true};
         reply = rule(inner);
         return reply.IsSuccess();
     });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 namespace refserver {
@@ -135,26 +136,53 @@ HttpPackage Answer<OPERATION::BATTLE_START>(RuleContext& ctx, const ThirdInnerSd
 // One request of a row: the caller's account from the token (every operation but the one that hands out
 // tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
 // the request turned out to be.
-template <class Row>
-HttpPackage Serve(RuleContext& ctx, OPERATION& op, std::string_view token, std::string_view plainJson,
-                  int64_t& accountId) {
-    if constexpr (Row::op != OPERATION::START_USER_ACCOUNT) {
-        std::optional<Account> account = FindAccountByToken(ctx.db, token);
-        if (!account) {
-            engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
-            return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
-        }
-        accountId = account->id;
+// The rows whose rule is one write transaction (InWriteTransaction) that writes as a rule (red packets, a
+// withdrawal, a fight). On SQLite their token is looked up inside it, on the write connection, whose pages stay
+// cached from batch to batch: a reading connection would begin a read against a WAL that every batch moves
+// (SQLite's locks and retries) and read its pages again. The heartbeat and the battle group mostly only read:
+// their lookups stay on the reading connections, side by side, out of the one writer's turn.
+constexpr bool LooksUpInItsWrite(OPERATION op) {
+    switch (op) {
+        case OPERATION::QUERY_REWARD:
+        case OPERATION::PERFORM_REWARD:
+        case OPERATION::PERFORM_REDRAW:
+        case OPERATION::BATTLE_START:
+            return true;
+        default:
+            return false;
     }
+}
+
+// One request of a row: the caller's account from the token (every operation but the one that hands out
+// tokens needs it), the row's request record and its checks, then the row's rule. `op` ends as the operation
+// the request turned out to be.
+template <class Row>
+HttpPackage Serve(RuleContext& outer, OPERATION& op, std::string_view token, std::string_view plainJson,
+                  int64_t& accountId) {
     BadRequest bad;
     std::optional<typename Row::Request> request = ParseRequest<typename Row::Request>(plainJson, bad);
     if (request) bad.detail = Refusal(*request);
-    if (!request || !bad.detail.empty()) {
-        engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
-        return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
+    auto serve = [&](RuleContext& ctx) {
+        if constexpr (Row::op != OPERATION::START_USER_ACCOUNT) {
+            std::optional<Account> account = FindAccountByToken(ctx.db, token);
+            if (!account) {
+                engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": missing or unknown token");
+                return ErrorPackage(kCodeBadToken, "登录已失效，请重新进入游戏");
+            }
+            accountId = account->id;
+        }
+        if (!request || !bad.detail.empty()) {
+            engine::Log::Warning(std::string(ThirdInnerSdk::OperationName(op)) + ": bad request: " + bad.detail);
+            return ErrorPackage(kCodeBadRequest, "bad request: " + bad.detail);
+        }
+        op = NamedBy(op, *request);
+        return Answer<Row::op>(ctx, *request, accountId);
+    };
+    // The rule's own InWriteTransaction then runs in this one.
+    if constexpr (LooksUpInItsWrite(Row::op)) {
+        if (!outer.storage.IsPostgres()) return InWriteTransaction(outer, serve);
     }
-    op = NamedBy(op, *request);
-    return Answer<Row::op>(ctx, *request, accountId);
+    return serve(outer);
 }
 
 }  // namespace
@@ -170,33 +198,58 @@ int64_t Service::SystemClock() {
 
 Service::Outcome Service::Handle(std::string_view path, std::string_view token, std::string_view plainJson,
                                  std::string_view peer) {
-    auto started = std::chrono::steady_clock::now();
+    std::promise<Outcome> answered;
+    std::future<Outcome> answer = answered.get_future();
+    Release(Run(path, token, plainJson, peer),
+            [&answered](Outcome outcome, bool) { answered.set_value(std::move(outcome)); });
+    return answer.get();
+}
+
+Service::Outcome Service::Run(std::string_view path, std::string_view token, std::string_view plainJson,
+                              std::string_view peer) {
     Outcome outcome;
+    outcome.started = std::chrono::steady_clock::now();
     outcome.op = OperationOfPath(path);
     if (!outcome.op) {
         outcome.package = ErrorPackage(404, "no such operation");
         return outcome;
     }
-    int64_t accountId = 0;
     try {
-        outcome.package = Dispatch(*outcome.op, token, plainJson, peer, &accountId);
+        outcome.package = Dispatch(*outcome.op, token, plainJson, peer, &outcome.accountId, &outcome.shown);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(ThirdInnerSdk::OperationName(*outcome.op)) + ": storage failed: " + e.what());
         outcome.package = ErrorPackage(kCodeServerError, "服务器繁忙，请稍后再试");
-    }
-    if (logRequests_) {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        char line[160];
-        std::snprintf(line, sizeof line, "%s account %lld: %d (%.2f ms)",
-                      std::string(ThirdInnerSdk::OperationName(*outcome.op)).c_str(),
-                      static_cast<long long>(accountId), int(outcome.package.code), ms);
-        engine::Log::Info(line);
+        outcome.storageFailed = true;
     }
     return outcome;
 }
 
+void Service::Release(Outcome outcome, std::function<void(Outcome outcome, bool failed)> send) {
+    if (!outcome.op) return send(std::move(outcome), false);
+    auto finish = [this, send = std::move(send)](Outcome outcome, const std::string* failure) {
+        if (failure) {
+            engine::Log::Error(std::string(ThirdInnerSdk::OperationName(*outcome.op)) + ": storage failed: " + *failure);
+            outcome.package = ErrorPackage(kCodeServerError, "服务器繁忙，请稍后再试");
+        }
+        if (logRequests_) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - outcome.started).count();
+            char line[160];
+            std::snprintf(line, sizeof line, "%s account %lld: %d (%.2f ms)",
+                          std::string(ThirdInnerSdk::OperationName(*outcome.op)).c_str(),
+                          static_cast<long long>(outcome.accountId), int(outcome.package.code), ms);
+            engine::Log::Info(line);
+        }
+        send(std::move(outcome), failure != nullptr);
+    };
+    if (outcome.storageFailed) return finish(std::move(outcome), nullptr);
+    // Refusals too: "already credited" shows a credit as much as the balance does.
+    uint64_t shown = outcome.shown;
+    storage_.WhenDurable(shown, [finish = std::move(finish), outcome = std::move(outcome)](
+                                    const std::string* failure) mutable { finish(std::move(outcome), failure); });
+}
+
 HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string_view plainJson, std::string_view peer,
-                              int64_t* accountId) {
+                              int64_t* accountId, uint64_t* shown) {
     Storage::Lease db = storage_.Acquire();
     RuleContext ctx{storage_, *db, economy_, random_, clock_(), &starts_, peer};
     HttpPackage answer = ErrorPackage(404, "no such operation");
@@ -210,8 +263,7 @@ HttpPackage Service::Dispatch(OPERATION& op, std::string_view token, std::string
                 answer = Serve<decltype(row)>(ctx, routed, token, plainJson, *accountId);
             });
             op = routed;
-            // Refusals too: "already credited" shows a credit as much as the balance does.
-            storage_.AwaitDurable(db);
+            *shown = storage_.Shown(db);
             return answer;
         } catch (const StorageConflict&) {
             if (attempt == kAttempts) throw;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace refserver {
 namespace {
@@ -55,6 +56,10 @@ private:
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+    // SQLite's memory statistics take one process-wide lock for every allocation of every connection, which
+    // the request threads then queue on; nothing here reads them. Only possible before SQLite starts.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)configured;
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -74,6 +79,11 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::Exec(const char* sql) {
+    // One statement (BEGIN, COMMIT, a pragma) is prepared once and kept, as it comes again and again.
+    if (!std::strchr(sql, ';')) {
+        Prepare(sql).Run();
+        return;
+    }
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
     if (seen_.visible) seen_.seen = std::max(seen_.seen, seen_.visible->load());

@@ -3,6 +3,7 @@
 
 #include "server/Database.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,8 @@ public:
     // statement (a read's snapshot is taken by its first step), kept until TakeSeen() takes it.
     void WatchCommits(const std::atomic<uint64_t>* visible) { seen_.visible = visible; }
     uint64_t TakeSeen() { return std::exchange(seen_.seen, 0); }
+    // A batch the request wrote in on the write connection: its reply waits for it as for what it read.
+    void NoteSeen(uint64_t seq) { seen_.seen = std::max(seen_.seen, seq); }
     struct SeenCommits {
         const std::atomic<uint64_t>* visible = nullptr;
         uint64_t seen = 0;

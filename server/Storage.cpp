@@ -196,6 +196,20 @@ void Storage::Write(Connection& own, const std::function<bool(Connection&)>& wor
     if (work(own)) transaction.Commit();
 }
 
+void Storage::WriteForReply(Connection& own, const std::function<bool(Connection&)>& work) {
+    if (!commits_) return Write(own, work);
+    static_cast<SqliteConnection&>(own).NoteSeen(commits_->Commit(work));
+}
+
+uint64_t Storage::Shown(const Lease& lease) {
+    return commits_ ? static_cast<SqliteConnection&>(*lease).TakeSeen() : 0;
+}
+
+void Storage::WhenDurable(uint64_t shown, std::function<void(const std::string* failure)> then) {
+    if (!commits_) return then(nullptr);
+    commits_->WhenDurable(shown, std::move(then));
+}
+
 void Storage::AwaitDurable(const Lease& lease) {
     if (commits_) commits_->AwaitDurable(static_cast<SqliteConnection&>(*lease).TakeSeen());
 }

@@ -8,6 +8,7 @@
 #include "server/Database.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,9 +53,15 @@ public:
     };
 
     Lease Acquire();
-    // Returns once everything the lease's reads could have seen is durable; call it before a reply that shows
-    // what was read. On SQLite a commit is visible before its fsync (GroupCommit); throws StorageError once an
-    // fsync failed. Nothing to wait for on PostgreSQL.
+    // What a reply that shows the lease's work waits for: on SQLite the newest batch its reads could have seen
+    // (a commit is visible before its fsync, GroupCommit) and the batches it wrote in (WriteForReply); taken
+    // from the lease, which starts again from nothing. 0 (nothing to wait for) on PostgreSQL.
+    uint64_t Shown(const Lease& lease);
+    // Calls `then` with nullptr once what `shown` names is durable, or with the failure once an fsync failed:
+    // at once on this thread when nothing is to wait for, else later on another. `then` must not throw.
+    void WhenDurable(uint64_t shown, std::function<void(const std::string* failure)> then);
+    // Returns once everything the lease's reads and writes could have seen is durable; throws StorageError once
+    // an fsync failed.
     void AwaitDurable(const Lease& lease);
 
     // Runs `work` in a write transaction and returns once what it kept is durable. `work` returns true to keep
@@ -63,6 +70,9 @@ public:
     // requests (GroupCommit); on PostgreSQL `own`, in a transaction of its own (the database groups commits
     // itself).
     void Write(Connection& own, const std::function<bool(Connection&)>& work);
+    // Write, returning once what `work` kept is committed; `own` must be a lease's connection, whose reply then
+    // waits for it to be durable (Shown, WhenDurable), with no thread held for the fsync.
+    void WriteForReply(Connection& own, const std::function<bool(Connection&)>& work);
     bool IsPostgres() const { return postgres_; }
     // SQLite's group commit (tests hold and fail batches through it); none on PostgreSQL.
     GroupCommit* GroupCommits() { return commits_.get(); }

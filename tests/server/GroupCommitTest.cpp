@@ -85,7 +85,7 @@ protected:
         failSyncs = fail;
         changed.notify_all();
     }
-    // Waits until `syncs` fsyncs are held and `waiting` requests wait for one of them, or a call on a thread
+    // Waits until `syncs` fsyncs are held and `waiting` replies are held for one of them, or a call on a thread
     // returned (which the test then reports).
     void AwaitHeld(int syncs, std::size_t waiting) {
         for (;;) {
@@ -256,7 +256,7 @@ TEST_F(GroupCommitTest, NoReplyShowsACommittedBatchBeforeItsFsync) {
     std::atomic<bool> creditDone{false}, historyDone{false};
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, token, credit, creditDone);
     // The credit is committed and its fsync held: a reader sees it (its token lookup reads the credited account).
-    AwaitHeld(1, 0);
+    AwaitHeld(1, 1);
     {
         refserver::Storage::Lease db = storage->Acquire();
         refserver::Query balance = db->Prepare("SELECT balance FROM accounts WHERE uuid = 'waits-for-fsync'");
@@ -264,7 +264,7 @@ TEST_F(GroupCommitTest, NoReplyShowsACommittedBatchBeforeItsFsync) {
         EXPECT_EQ(balance.Int(0), 777);
     }
     CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, token, history, historyDone);
-    AwaitHeld(1, 1);
+    AwaitHeld(1, 2);
     EXPECT_FALSE(creditDone);
     EXPECT_FALSE(historyDone);
     ReleaseSync(false);
@@ -285,13 +285,13 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
     HttpPackage credit1, history, credit2;
     std::atomic<bool> done1{false}, doneHistory{false}, done2{false};
     CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, first, credit1, done1);
-    AwaitHeld(1, 0);
+    AwaitHeld(1, 1);
     // A reader that saw the first credit waits for its fsync; the second credit, committed during that fsync,
     // waits for it to end and the next to run.
     CallOnThread(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, first, history, doneHistory);
-    AwaitHeld(1, 1);
-    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
     AwaitHeld(1, 2);
+    CallOnThread(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"}, second, credit2, done2);
+    AwaitHeld(1, 3);
     ReleaseSync(true);
     JoinAll();
 
@@ -303,6 +303,56 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
     EXPECT_EQ(Call(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, second).code, refserver::kCodeServerError);
     EXPECT_EQ(Call(OPERATION::START_USER_ACCOUNT, ThirdInnerSdk::PostUserInfo{"CN", "", "third", "", 1, 100}, "").code,
               refserver::kCodeServerError);
+}
+
+// An answer held for its fsync holds no worker. Two workers: the first credit's fsync is held (the worker that found
+// none running runs it), a second credit commits during it, and with both answers held a third request is still
+// answered, by the worker the second credit let go of; the credits are answered once the fsync ends.
+TEST(GroupCommitOverTls, AnAnswerHeldForItsFsyncHoldsNoWorker) {
+    RunningServer running([](refserver::ServerConfig& config) { config.threads = 2; });
+    TestClient first(running.Port()), second(running.Port()), third(running.Port());
+    for (TestClient* player : {&first, &second}) {
+        player->Start(player == &first ? "held-first" : "held-second");
+        ASSERT_TRUE(player->Call(OPERATION::QUERY_REWARD, PostRewardInfo{100, "zh"}).package->IsSuccess());
+    }
+    refserver::GroupCommit* commits = running.server->GetStorage().GroupCommits();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    commits->SetBeforeSync([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    std::atomic<int> answered{0};
+    TestClient::Reply credit1, credit2;
+    std::thread crediting1([&] {
+        credit1 = first.Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"});
+        answered.fetch_add(1);
+    });
+    while (commits->AwaitingSync() < 1) std::this_thread::yield();
+    std::thread crediting2([&] {
+        credit2 = second.Call(OPERATION::PERFORM_REWARD, PostRewardInfo{100, "zh"});
+        answered.fetch_add(1);
+    });
+    while (commits->AwaitingSync() < 2) std::this_thread::yield();
+
+    TestClient::Reply garbled = third.PostRaw(PathOf(OPERATION::QUERY_REWARD), "not enciphered");
+    int answeredBefore = answered.load();
+    release();
+    crediting1.join();
+    crediting2.join();
+
+    EXPECT_EQ(garbled.httpStatus, 400);
+    EXPECT_EQ(answeredBefore, 0);
+    for (const TestClient::Reply* credit : {&credit1, &credit2}) {
+        ASSERT_TRUE(credit->package && credit->package->IsSuccess()) << credit->httpStatus;
+        EXPECT_EQ(DataOf<BaseResponseInfo>(*credit->package).credit, running.config.economy.reward.firstAmount);
+    }
 }
 
 }  // namespace
