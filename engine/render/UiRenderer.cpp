@@ -54,6 +54,34 @@ bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// The renderer's output pixels that any of `r` (design pixels) falls on, at its scale.
+SDL_Rect ToOutput(const SDL_Rect& r, float scaleX, float scaleY) {
+    const int x0 = static_cast<int>(std::floor(static_cast<float>(r.x) * scaleX));
+    const int y0 = static_cast<int>(std::floor(static_cast<float>(r.y) * scaleY));
+    const int x1 = static_cast<int>(std::ceil(static_cast<float>(r.x + r.w) * scaleX));
+    const int y1 = static_cast<int>(std::ceil(static_cast<float>(r.y + r.h) * scaleY));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// What SDL makes of a clip given in design pixels: its place and its size each cut to whole output pixels.
+SDL_Rect SdlClipPixels(const SDL_Rect& r, float scaleX, float scaleY) {
+    const auto cut = [](int v, float scale) { return static_cast<int>(std::floor(static_cast<double>(v) * scale)); };
+    return {cut(r.x, scaleX), cut(r.y, scaleY), cut(r.w, scaleX), cut(r.h, scaleY)};
+}
+
+// SDL cuts a clip's place and its size to whole output pixels each on its own (at a scale of 0.5 a clip at an odd
+// x with an odd width loses its last column), and it keeps the clip in output pixels, scaled when set: set at a
+// scale of 1, the clip is these pixels exactly.
+void SetOutputClip(SDL_Renderer* renderer, const SDL_Rect& out, float scaleX, float scaleY) {
+    if (scaleX == 1.0f && scaleY == 1.0f) {
+        SDL_RenderSetClipRect(renderer, &out);
+        return;
+    }
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_RenderSetClipRect(renderer, &out);
+    SDL_RenderSetScale(renderer, scaleX, scaleY);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(UiSystem& system) : system_(system) {}
@@ -408,7 +436,10 @@ void UiRenderer::Render(SDL_Renderer* renderer) {
 void UiRenderer::DrawPass(SDL_Renderer* renderer, const SDL_Rect* area, std::ptrdiff_t cover, bool bounded) {
     const Vector2 screen = system_.ScreenSize();
     const bool part = area != nullptr;
-    if (part) SDL_RenderSetClipRect(renderer, area);
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    const SDL_Rect areaOut = part ? ToOutput(*area, scaleX, scaleY) : SDL_Rect{};
+    if (part) SetOutputClip(renderer, areaOut, scaleX, scaleY);
     RenderContext& context = context_;
     if (cover < 0 && backdrop_) backdrop_(renderer);
     bool clipping = false;
@@ -416,18 +447,22 @@ void UiRenderer::DrawPass(SDL_Renderer* renderer, const SDL_Rect* area, std::ptr
     const auto& items = drawList_.Items();
     for (std::size_t index = cover < 0 ? 0 : static_cast<std::size_t>(cover); index < items.size(); ++index) {
         const DrawItem& item = items[index];
-        if (bounded && !Overlap(itemBounds_[index], *area)) continue;
+        // Passed by only when it falls on none of the area's output pixels: an output pixel holds more than one
+        // design pixel when the window is smaller than the design.
+        if (bounded && !Overlap(ToOutput(itemBounds_[index], scaleX, scaleY), areaOut)) continue;
         if (item.hasClip) {
-            SDL_Rect wanted = ToDrawRect(item.clip, screen.y);
-            if (part) wanted = Intersect(wanted, *area);
+            // In output pixels, the item's clip as a whole frame gets it, cut to the area.
+            SDL_Rect wanted = SdlClipPixels(ToDrawRect(item.clip, screen.y), scaleX, scaleY);
+            if (part) wanted = Intersect(wanted, areaOut);
             if (wanted.w <= 0 || wanted.h <= 0) continue;
             if (!clipping || !SDL_RectEquals(&wanted, &clip)) {
                 clip = wanted;
-                SDL_RenderSetClipRect(renderer, &clip);
+                SetOutputClip(renderer, clip, scaleX, scaleY);
                 clipping = true;
             }
         } else if (clipping) {
-            SDL_RenderSetClipRect(renderer, area);
+            if (part) SetOutputClip(renderer, areaOut, scaleX, scaleY);
+            else SDL_RenderSetClipRect(renderer, nullptr);
             clipping = false;
         }
         context.Place(*item.node, item.toScreen, item.rect, item.alpha, item.canvasScale);

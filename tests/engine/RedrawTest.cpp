@@ -4,6 +4,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
@@ -360,6 +361,57 @@ TEST(Redraw, AChangeUnderAnOpaquePictureIsHidden) {
             EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
             if (c.top > 0 && logical == 0) {
                 EXPECT_EQ(plan.y, c.top);
+            }
+        }
+}
+
+// In a window smaller than the design (a half, as the benchmark's, and three quarters) an output pixel holds
+// more than one design pixel, and SDL cuts a clip's place and its size to output pixels each on its own. A box by
+// a mask at odd places is shown and hidden again, each time a part around the box alone; every frame shows what a
+// whole frame shows.
+TEST(Redraw, InASmallerWindowAPartRedrawsEveryOutputPixelOfWhatChanged) {
+    // A part reaches a design pixel beyond the box on each side (floor(left) - 1 to ceil(right) + 1).
+    struct Place {
+        const char* what;
+        Vector2 at;  // the box's lower-left corner, y up
+    };
+    const Place places[] = {
+        // At half size, x 20..52: the part is output 10..25; the mask's clip cut to it (35..52) was 17..24.
+        {"a part over the mask's odd left edge", {21.3f, 590.4f}},
+        {"a part over the mask's odd top", {150.3f, 601.6f}},
+        // x 3..35: the part's last output column is the mask's first, where the masked picture is drawn too.
+        {"a part ending at the mask's left edge", {4.6f, 500.4f}},
+        {"a part ending at the mask's top", {150.3f, 612.4f}},
+    };
+    for (const int logical : {2160, 1440})
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(place.what) + ", logical width " + std::to_string(logical));
+            HeadlessUi whole(false), part(true);
+            ASSERT_TRUE(whole.IsOpen() && part.IsOpen());
+            Image* boxes[2] = {};
+            for (HeadlessUi* ui : {&whole, &part}) {
+                Node* canvas = ui->MakeCanvas("Canvas");
+                ui->MakeBox(canvas, "Background", {0, 0, 1080, 1920}, Color::White())
+                    ->SetSprite(PatternSprite(1080, 1920, true, "background"));
+                // At odd places on both axes (its top at 1920 - 400 - 211 = 1309); the picture in it reaches over
+                // its edges.
+                Image* mask = ui->MakeBox(canvas, "Mask", {35, 400, 301, 211}, {0.1f, 0.2f, 0.7f, 1.0f});
+                mask->GetNode().AddComponent<RectMask2D>();
+                ui->MakeBox(&mask->GetNode(), "Masked", {-10, -10, 321, 231}, Color::White())
+                    ->SetSprite(PatternSprite(321, 231, true, "masked"));
+                boxes[ui == &part] = ui->MakeBox(canvas, "Box", {place.at.x, place.at.y, 29, 29}, {0.9f, 0.8f, 0.1f, 1.0f});
+                boxes[ui == &part]->GetNode().SetActive(false);
+                SDL_RenderSetLogicalSize(ui->GetHost().Renderer(), logical, logical * 16 / 9);
+                ui->GetHost().Step();
+            }
+            for (const bool shown : {true, false}) {
+                for (HeadlessUi* ui : {&whole, &part}) {
+                    boxes[ui == &part]->GetNode().SetActive(shown);
+                    ui->GetHost().Step();
+                }
+                ASSERT_EQ(UiSystem::Of(part.GetEngine()).Renderer().LastPlan().kind, RedrawPlan::Kind::Part);
+                EXPECT_EQ(DifferentPixels(whole.GetHost().Canvas(), part.GetHost().Canvas()), 0)
+                    << (shown ? "shown" : "hidden");
             }
         }
 }
