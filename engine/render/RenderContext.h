@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     // still uploaded and texts rasterised, so the frame drawn after it finds them ready). Null stops it.
     void Record(std::vector<DrawRecord>* out) { recording_ = out; }
     bool Recording() const { return recording_ != nullptr; }
+    // Output pixels per design pixel (a window half the design's size: 0.5), as of BeginFrame.
+    float OutputScale() const { return std::max(outputScaleX_, outputScaleY_); }
 
 private:
     void DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv, Color color,

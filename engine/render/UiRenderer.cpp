@@ -200,12 +200,14 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
                 ++b;
             }
         }
-        const float step = gone_.size() == came_.size() ? LargestStep() : -1.0f;
+        // In output pixels: a step under one of them does not show (at a window half the design's size, two
+        // design pixels).
+        const float step = gone_.size() == came_.size() ? LargestStep() * context_.OutputScale() : -1.0f;
         if (gone_.empty() && came_.empty()) {
             plan.kind = RedrawPlan::Kind::Nothing;
         } else if (step >= 0.0f && step < 1.0f) {
-            // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
-            // the steps add up to a pixel, compared with what is on the screen meanwhile.
+            // Pictures moved or grew by less than an output pixel since the screen last showed them: not drawn
+            // until the steps add up to one, compared with what is on the screen meanwhile.
             plan.kind = RedrawPlan::Kind::Nothing;
             onScreen = false;
         } else {
