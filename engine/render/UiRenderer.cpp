@@ -215,6 +215,9 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
         }
         if (!(gone_.empty() && came_.empty())) plan.step = step;
     }
+    // The scaled copies this frame's drawing needs; a frame that draws nothing makes none (slow motion checks
+    // a frame time apart whether it has stepped a pixel yet, each time at a new size).
+    if (plan.kind != RedrawPlan::Kind::Nothing && !context_.MakeRecordedCopies()) plan = RedrawPlan{};
     if (onScreen) drawn_.swap(planned_);
     lastPlan_ = plan;
     return plan;
