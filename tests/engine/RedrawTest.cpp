@@ -114,6 +114,25 @@ TEST(Redraw, APartDrawnAgainShowsWhatAWholeFrameShows) {
     EXPECT_EQ(whole.Plan().kind, Kind::Whole);
 }
 
+TEST(Redraw, AStepIsMeasuredInThePixelsOfTheOutput) {
+    // Drawn at half the design's size (as a window half as large is): a design pixel is half a pixel on it.
+    Scene scene(true);
+    ASSERT_TRUE(scene.ui.IsOpen());
+    SDL_Renderer* renderer = scene.ui.GetHost().Renderer();
+    ASSERT_EQ(SDL_RenderSetScale(renderer, 0.5f, 0.5f), 0);
+    scene.ui.GetHost().Step();
+    scene.ui.GetHost().Step();
+    float& x = scene.mover->GetNode().Transform().anchoredPosition.x;
+    x += 1.5f;
+    scene.ui.GetHost().Step();
+    EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Nothing) << "three quarters of an output pixel";
+    EXPECT_FLOAT_EQ(scene.Plan().step, 0.75f);
+    x += 1.0f;
+    scene.ui.GetHost().Step();
+    EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Part) << "the steps add up to more than an output pixel";
+    EXPECT_FLOAT_EQ(scene.Plan().step, 1.25f);
+}
+
 TEST(Redraw, AScreenshotGetsAWholeFrame) {
     Scene scene(true);
     ASSERT_TRUE(scene.ui.IsOpen());
