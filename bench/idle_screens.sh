@@ -10,8 +10,8 @@
 # on a free loopback port in a folder of this run by tools/local-server.sh and stopped by its PID at the end).
 # The simulated ad network's interstitial comes over the settings dialog while it idles, as it does for a player.
 # SHOTS=DIR keeps each screen's picture after its idle time (LANG_RUN=CHINESESIMPLIFIED for the Chinese texts).
-# ONLY=REGEX measures only the screens whose names match (grep -E), e.g. ONLY='dialog|battle'.
-# Renderer: auto, software or accelerated.
+# Renderer: auto, software or accelerated. ONLY=PATTERN runs only the screens whose row name matches (grep -E),
+# WRAP="perf record -g -o FILE" runs the game under that command (the last screen run keeps the file).
 #
 #   bench/idle_screens.sh build/ci/vantle-puzzle [renderer] [idle-seconds]
 set -eu
@@ -81,7 +81,7 @@ report() {
     # SHOTS=DIR: the window's picture after the idle time too, where a part drawn wrong would show.
     [ -n "${SHOTS:-}" ] && echo "screenshot $SHOTS/$(echo "$name" | tr -c 'a-z0-9\n' '_')_$lang.png" >> "$work/script.txt"
     DISPLAY=$display SDL_AUDIODRIVER=dummy VANTLE_BACKEND_SETTINGS=$server_dir/backend.json \
-        "$game" --renderer "$renderer" --redraw "$redraw" --seed 3 --lang "$lang" --data-dir "$data.run" \
+        ${WRAP:-} "$game" --renderer "$renderer" --redraw "$redraw" --seed 3 --lang "$lang" --data-dir "$data.run" \
         --script "$work/script.txt" "$@" >"$work/out" 2>&1 || echo "the run of $name failed: $(tail -n 1 "$work/out")" >&2
     sed -n 's/^\[info\] idle \([0-9.]*\) s: \([0-9.]*\) s of CPU (\([0-9.]*\) %), \([0-9]*\) frames, \([0-9]*\) drawn whole, \([0-9]*\) in parts of \([0-9]*\) rectangles$/\1 \2 \3 \4 \5 \6 \7/p' \
         "$work/out" | tail -n 1 | awk -v n="$name" '{

@@ -21,11 +21,12 @@ namespace {
 
 constexpr int kIdleWaitMs = 250;          // longest sleep while nothing moves (keeps the clocks roughly current)
 constexpr double kMaxFrameDelta = 1.0 / 3;
-// Slow motion (a pulse) is drawn at fewer frames: while the frames step under a pixel, each next one comes a frame
-// time later, up to this many frame times apart, as long as a step stays within kSlowStep pixels (a frame time
-// sooner again when it steps further, at once when it steps twice as far or anything else changes).
+// Slow motion (a pulse) is drawn at fewer frames: while the frames step under an output pixel (which does not
+// show), each next one comes a frame time later, up to this many frame times apart, as long as a step stays
+// within kSlowStep output pixels (a frame time sooner again when it steps further, at once when it steps twice
+// as far or anything else changes): what is drawn steps by about a pixel, as it would at the full rate.
 constexpr int kMaxSpacing = 4;
-constexpr float kSlowStep = 2.0f;  // a long stall (a drag of the window, a debugger) counts as this much
+constexpr float kSlowStep = 1.0f;  // a long stall (a drag of the window, a debugger) counts as this much
 constexpr int kMinWindowWidth = 180;
 constexpr int kMinWindowHeight = 320;
 

@@ -122,6 +122,12 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
     std::size_t ComponentCount() const;
     std::vector<Component*> Components() const;
+    // Calls `visit(Component&)` for each component in the order added (as Components(), without the vector).
+    template <typename F>
+    void ForEachComponent(F&& visit) const {
+        for (const auto& component : components_)
+            if (component && !component->destroying_) visit(*component);
+    }
 
 private:
     friend class Engine;

@@ -20,8 +20,9 @@ struct RedrawPlan {
     std::array<Area, kMaxAreas> areas{};      // a part: its rectangles (they may overlap)
     int areaCount = 0;
     // When every change since the screen last showed it is a picture moving (or growing) by at most this many
-    // pixels, that step (under 1: Nothing, drawn once the steps add up to a pixel); −1 when something else
-    // changed or nothing did. The windowed host spaces the frames of slow motion by it.
+    // output pixels (design pixels × the renderer's scale: a window half the design's size shows a design pixel
+    // as half of one), that step (under 1: Nothing, drawn once the steps add up to an output pixel); −1 when
+    // something else changed or nothing did. The windowed host spaces the frames of slow motion by it.
     float step = -1.0f;
     // Nothing, though things changed: every change lies under an opaque picture drawn over it (a pulse under a
     // dialog's panel). The engine asks no frame for such motion (see Engine::WantsNextFrame).

@@ -15,9 +15,27 @@
 namespace engine {
 namespace {
 
+enum Kind : unsigned {
+    kCanvas = 1u << 0,
+    kRaycaster = 1u << 1,
+    kGroup = 1u << 2,
+    kGraphic = 1u << 3,
+    kParticles = 1u << 4,
+    kMask = 1u << 5,
+};
+
+// A node's first component of each kind, as GetComponent finds them.
+struct Found {
+    Canvas* canvas = nullptr;
+    GraphicRaycaster* raycaster = nullptr;
+    CanvasGroup* group = nullptr;
+    Graphic* graphic = nullptr;
+    ParticleSystem* particles = nullptr;
+    RectMask2D* mask = nullptr;
+};
+
 template <typename T>
-T* Enabled(const Node& node) {
-    T* component = node.GetComponent<T>();
+T* Enabled(T* component) {
     return component && component->Enabled() ? component : nullptr;
 }
 
@@ -41,6 +59,18 @@ Rect Bounds(const Affine2& m, Rect r) {
 }
 
 }  // namespace
+
+unsigned DrawList::KindsOf(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const auto& [known, kinds] : kinds_)
+        if (known == type) return kinds;
+    auto* c = const_cast<Component*>(&component);
+    const unsigned kinds = (dynamic_cast<Canvas*>(c) ? kCanvas : 0u) | (dynamic_cast<GraphicRaycaster*>(c) ? kRaycaster : 0u) |
+                           (dynamic_cast<CanvasGroup*>(c) ? kGroup : 0u) | (dynamic_cast<Graphic*>(c) ? kGraphic : 0u) |
+                           (dynamic_cast<ParticleSystem*>(c) ? kParticles : 0u) | (dynamic_cast<RectMask2D*>(c) ? kMask : 0u);
+    kinds_.emplace_back(type, kinds);
+    return kinds;
+}
 
 int DrawList::AddUnit(Camera* camera, int layer, int order) {
     units_.push_back({camera, layer, order, seq_++, 0});
@@ -102,7 +132,19 @@ DrawItem DrawList::PlacedItem(const Node& node, const Affine2& toScreen, Rect re
 
 void DrawList::Visit(const Node& node, State state) {
     if (!node.ActiveSelf() || node.IsBeingDestroyed()) return;
-    const Canvas* canvas = Enabled<Canvas>(node);
+    Found found;
+    node.ForEachComponent([&](Component& component) {
+        const unsigned kinds = KindsOf(component);
+        if (kinds == 0) return;
+        // Each of these derives from Component alone, so a static cast finds it.
+        if ((kinds & kCanvas) && !found.canvas) found.canvas = static_cast<Canvas*>(&component);
+        if ((kinds & kRaycaster) && !found.raycaster) found.raycaster = static_cast<GraphicRaycaster*>(&component);
+        if ((kinds & kGroup) && !found.group) found.group = static_cast<CanvasGroup*>(&component);
+        if ((kinds & kGraphic) && !found.graphic) found.graphic = static_cast<Graphic*>(&component);
+        if ((kinds & kParticles) && !found.particles) found.particles = static_cast<ParticleSystem*>(&component);
+        if ((kinds & kMask) && !found.mask) found.mask = static_cast<RectMask2D*>(&component);
+    });
+    const Canvas* canvas = Enabled(found.canvas);
     Rect rect;
     Affine2 toScreen;
     if (canvas && state.unit < 0) {
@@ -128,8 +170,8 @@ void DrawList::Visit(const Node& node, State state) {
                                      canvas->SortingOrder());
         }
     }
-    if (state.unit >= 0 && Enabled<GraphicRaycaster>(node)) state.raycaster = true;
-    if (const CanvasGroup* group = Enabled<CanvasGroup>(node)) {
+    if (state.unit >= 0 && Enabled(found.raycaster)) state.raycaster = true;
+    if (const CanvasGroup* group = Enabled(found.group)) {
         if (group->IgnoreParentGroups()) {
             state.alpha = group->Alpha();
             state.raycastsAllowed = group->BlocksRaycasts();
@@ -141,7 +183,7 @@ void DrawList::Visit(const Node& node, State state) {
 
     const int seq = seq_++;
     if (state.unit >= 0) {
-        if (Graphic* graphic = node.GetComponent<Graphic>(); graphic && graphic->IsActiveAndEnabled()) {
+        if (Graphic* graphic = found.graphic; graphic && graphic->IsActiveAndEnabled()) {
             DrawItem item = PlacedItem(node, toScreen, rect, state, seq);
             item.graphic = graphic;
             item.raycastable = state.raycaster && state.raycastsAllowed && graphic->RaycastTarget();
@@ -149,7 +191,7 @@ void DrawList::Visit(const Node& node, State state) {
             items_.push_back(item);
         }
     }
-    if (ParticleSystem* particles = node.GetComponent<ParticleSystem>(); particles && particles->IsActiveAndEnabled()) {
+    if (ParticleSystem* particles = found.particles; particles && particles->IsActiveAndEnabled()) {
         // A particle renderer sorts on its own, within the pass of the canvas it lies in.
         DrawItem item = PlacedItem(node, toScreen, rect, state, seq);
         item.particles = particles;
@@ -157,7 +199,7 @@ void DrawList::Visit(const Node& node, State state) {
                             particles->SortingOrder());
         items_.push_back(item);
     }
-    if (state.unit >= 0 && Enabled<RectMask2D>(node)) {
+    if (state.unit >= 0 && Enabled(found.mask)) {
         const Rect bounds = Bounds(toScreen, rect);
         state.clip = state.hasClip ? Intersect(state.clip, bounds) : bounds;
         state.hasClip = true;

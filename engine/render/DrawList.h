@@ -8,11 +8,14 @@
 #include "engine/ui/Layout.h"
 
 #include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 class Camera;
+class Component;
 class Engine;
 class Graphic;
 class Node;
@@ -65,6 +68,12 @@ private:
     // An item at the node's place with what the walk has gathered (alpha, scale, clip); what it draws is left.
     static DrawItem PlacedItem(const Node& node, const Affine2& toScreen, Rect rect, const State& state, int seq);
     int AddUnit(Camera* camera, int layer, int order);
+    // Which of the kinds the walk looks for a component's class is (bits of Kind), found once per class: the
+    // walk meets every node each frame, and six searches of a node's components by dynamic_cast cost more than
+    // the rest of it.
+    unsigned KindsOf(const Component& component);
+
+    std::vector<std::pair<const std::type_info*, unsigned>> kinds_;
 
     Vector2 screen_;
     std::vector<DrawItem> items_;

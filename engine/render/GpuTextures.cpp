@@ -110,7 +110,7 @@ void GpuTextures::Clear() {
 }
 
 SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content,
-                                 const SDL_Rect& source, int width, int height, std::uint64_t frame) {
+                                 const SDL_Rect& source, int width, int height, std::uint64_t frame, bool make) {
     if (!renderer || !texture || width <= 0 || height <= 0 || renderer != renderer_) return nullptr;
     std::uint64_t key = 14695981039346656037ull;
     for (const std::uint64_t v : {content, static_cast<std::uint64_t>(source.x), static_cast<std::uint64_t>(source.y),
@@ -121,6 +121,7 @@ SDL_Texture* GpuTextures::Scaled(SDL_Renderer* renderer, SDL_Texture* texture, s
         it->second.lastUsed = frame;
         return it->second.texture;
     }
+    if (!make) return nullptr;
     SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!made) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer);

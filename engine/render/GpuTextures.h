@@ -47,8 +47,9 @@ public:
     // which is the scaling a copy of that part to that size does before it blends); nullptr when the renderer
     // cannot draw into a texture. Drawn one to one, a clip cuts it exactly, where SDL's software renderer
     // scales a clipped part of a picture on its own (its pixels shift against those of the whole copy).
+    // `make` false: only one made already (nullptr when there is none yet).
     SDL_Texture* Scaled(SDL_Renderer* renderer, SDL_Texture* texture, std::uint64_t content, const SDL_Rect& source,
-                        int width, int height, std::uint64_t frame);
+                        int width, int height, std::uint64_t frame, bool make = true);
     // Drops the scaled copies not drawn (or planned) in this frame or the one before: a picture that grows or
     // shrinks makes a copy a frame, none of which is needed again.
     void SweepScaled(std::uint64_t frame);

@@ -66,6 +66,7 @@ void RenderContext::BeginFrame(SDL_Renderer* renderer, float screenHeight, std::
     renderer_ = renderer;
     screenHeight_ = screenHeight;
     frame_ = frame;
+    pendingCopies_.clear();  // what a frame that drew nothing would have needed
 }
 
 void RenderContext::Place(const Node& node, const Affine2& toScreen, Rect localRect, float alpha,
@@ -171,18 +172,42 @@ void RenderContext::NoteCover(Rect local) {
 }
 
 SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th,
-                                       bool flipped, float width, float height) {
+                                       bool flipped, float width, float height, bool* wanted) {
     if (!software_ || flipped) return nullptr;
     // In the renderer's output pixels (a window scales the design to its size).
     const float outWidth = width * outputScaleX_, outHeight = height * outputScaleY_;
     // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact as it is.
     const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
-    if (whole(uv.width * tw / outWidth) && whole(uv.height * th / outHeight)) return nullptr;
+    const double across = uv.width * tw / outWidth, down = uv.height * th / outHeight;
+    if (whole(across) && whole(down)) {
+        // An opaque picture shrunk by a whole factor is exact as it is; a large one (a backdrop) is drawn from a
+        // copy at its drawn size all the same, since each part drawn again would be scaled anew (of each output
+        // pixel, four of its pixels read and mixed) where the copy is copied.
+        const bool shrunkBackdrop = opaque_ && (across > 1.5 || down > 1.5) && outWidth * outHeight >= kBackdropPixels;
+        if (!shrunkBackdrop) return nullptr;
+    }
     const SDL_Rect source = SourceRect(uv, tw, th);
     if (source.w <= 0 || source.h <= 0) return nullptr;
     // The size SDL's software renderer gives the copy (it cuts the scaled rectangle's floats to whole pixels).
-    return textures_.Scaled(renderer_, texture, content, source, std::max(static_cast<int>(outWidth), 1),
-                            std::max(static_cast<int>(outHeight), 1), frame_);
+    const int copyWidth = std::max(static_cast<int>(outWidth), 1), copyHeight = std::max(static_cast<int>(outHeight), 1);
+    if (!wanted) return textures_.Scaled(renderer_, texture, content, source, copyWidth, copyHeight, frame_);
+    // Recording: one made already is kept in use; a new one is made once the frame is known to draw.
+    SDL_Texture* made = textures_.Scaled(renderer_, texture, content, source, copyWidth, copyHeight, frame_, false);
+    if (!made) {
+        pendingCopies_.push_back({texture, content, source.x, source.y, source.w, source.h, copyWidth, copyHeight});
+        *wanted = true;
+    }
+    return made;
+}
+
+bool RenderContext::MakeRecordedCopies() {
+    bool all = true;
+    for (const CopyRequest& copy : pendingCopies_) {
+        const SDL_Rect source{copy.x, copy.y, copy.w, copy.h};
+        all = textures_.Scaled(renderer_, copy.texture, copy.content, source, copy.width, copy.height, frame_) && all;
+    }
+    pendingCopies_.clear();
+    return all;
 }
 
 void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool opaque, Rect local, Rect uv,
@@ -190,6 +215,7 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
     color.a *= alpha_;
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f || uv.width <= 0 || uv.height <= 0) return;
     const SDL_Color c = ToSdl(color);
+    opaque_ = opaque;
     if (recording_) {
         Hasher hash;
         hash.Add(CallKind::Quad).Add(content).Add(opaque).Add(c).Add(uv).Add(tw).Add(th);
@@ -212,12 +238,13 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
             const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
             const double across = uv.width * tw / ((x1 - x0) * outputScaleX_);
             const double down = uv.height * th / ((y1 - y0) * outputScaleY_);
-            // The scaled copy is made now, so the frame's drawing finds it.
+            // The scaled copy is made before the frame draws (MakeRecordedCopies), so its drawing finds it.
             const Vector2 topLeft = toDraw_.Apply({local.xMin(), local.yMax()});
             const Vector2 bottomRight = toDraw_.Apply({local.xMax(), local.yMin()});
             const bool flipped = topLeft.x > bottomRight.x || topLeft.y > bottomRight.y;
-            recording_->back().uneven = (!whole(across) || !whole(down)) &&
-                                        !ScaledCopy(texture, content, uv, tw, th, flipped, x1 - x0, y1 - y0);
+            bool wanted = false;
+            const bool copied = ScaledCopy(texture, content, uv, tw, th, flipped, x1 - x0, y1 - y0, &wanted) || wanted;
+            recording_->back().uneven = (!whole(across) || !whole(down)) && !copied;
             // What it covers: the opaque part of the picture within the part drawn, a source pixel less on each
             // side (smooth scaling mixes in the pixel beside), placed as the part is.
             if (c.a == 255 && opaquePart && opaquePart->w > 0 && opaquePart->h > 0) {

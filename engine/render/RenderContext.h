@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -81,8 +82,18 @@ public:
 
     // While recording, the drawing calls draw nothing: each one is appended to `out` instead (pictures are
     // still uploaded and texts rasterised, so the frame drawn after it finds them ready). Null stops it.
-    void Record(std::vector<DrawRecord>* out) { recording_ = out; }
+    // Scaled copies a recorded call needs that are not made yet wait for MakeRecordedCopies (a frame that
+    // draws nothing needs none).
+    void Record(std::vector<DrawRecord>* out) {
+        recording_ = out;
+        if (out) pendingCopies_.clear();
+    }
+    // Makes the scaled copies the recorded calls count on; false when one could not be made (the calls that
+    // count on it would draw a clipped part unevenly: draw the frame whole).
+    bool MakeRecordedCopies();
     bool Recording() const { return recording_ != nullptr; }
+    // Output pixels per design pixel (a window half the design's size: 0.5), as of BeginFrame.
+    float OutputScale() const { return std::max(outputScaleX_, outputScaleY_); }
 
 private:
     // `opaquePart`: the texture's pixels with full alpha (see GpuTextures::OpaquePart); null or empty: none.
@@ -105,11 +116,21 @@ private:
     float canvasScale_ = 1.0f;
     std::vector<SDL_Vertex> scratch_;
     std::vector<DrawRecord>* recording_ = nullptr;
+    struct CopyRequest {
+        SDL_Texture* texture;
+        std::uint64_t content;
+        int x, y, w, h;  // the part of the texture
+        int width, height;
+    };
+    std::vector<CopyRequest> pendingCopies_;
+    bool opaque_ = false;   // the picture being drawn has no translucent pixel
+    static constexpr float kBackdropPixels = 256.0f * 256.0f;  // output pixels of a large picture
     bool software_ = false;  // SDL's software renderer, which scales a clipped copy's part on its own
     // The copy scaled to its drawn size, for an unevenly scaled copy that SDL's software renderer would draw
-    // (nullptr: drawn as it is).
+    // (nullptr: drawn as it is). While recording, one not made yet is asked for (MakeRecordedCopies) and
+    // `wanted` set.
     SDL_Texture* ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th, bool flipped,
-                            float width, float height);
+                            float width, float height, bool* wanted = nullptr);
 };
 
 }  // namespace engine

@@ -240,14 +240,16 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
         }
         const bool changed = !gone_.empty() || !came_.empty();
         DropHidden(width, height);
-        const float step = gone_.size() == came_.size() ? LargestStep() : -1.0f;
+        // In output pixels: a step under one of them does not show (at a window half the design's size, two
+        // design pixels).
+        const float step = gone_.size() == came_.size() ? LargestStep() * context_.OutputScale() : -1.0f;
         if (gone_.empty() && came_.empty()) {
             // Nothing, or nothing that shows: every change lies under an opaque picture drawn over it.
             plan.kind = RedrawPlan::Kind::Nothing;
             plan.hidden = changed;
         } else if (step >= 0.0f && step < 1.0f) {
-            // Pictures moved or grew by less than a pixel since the screen last showed them: not drawn until
-            // the steps add up to a pixel, compared with what is on the screen meanwhile.
+            // Pictures moved or grew by less than an output pixel since the screen last showed them: not drawn
+            // until the steps add up to one, compared with what is on the screen meanwhile.
             plan.kind = RedrawPlan::Kind::Nothing;
             onScreen = false;
         } else {
@@ -255,6 +257,9 @@ RedrawPlan UiRenderer::Plan(SDL_Renderer* renderer) {
         }
         if (!(gone_.empty() && came_.empty())) plan.step = step;
     }
+    // The scaled copies this frame's drawing needs; a frame that draws nothing makes none (slow motion checks
+    // a frame time apart whether it has stepped a pixel yet, each time at a new size).
+    if (plan.kind != RedrawPlan::Kind::Nothing && !context_.MakeRecordedCopies()) plan = RedrawPlan{};
     if (onScreen) drawn_.swap(planned_);
     lastPlan_ = plan;
     return plan;

@@ -13,10 +13,10 @@
 #include <memory>
 
 namespace {
-// The fireworks go on for as long as the player looks: drawn at the menus' rate, not the board's 60 frames a
-// second. A spark then steps 6 to 14 design pixels a frame (3 to 7 in the 540 × 960 window) as it flies; it
-// fades as it falls, and the burst reads the same, at half the drawing.
-constexpr int kFireworksFrameRate = 30;
+// The fireworks go on for as long as the player looks: drawn at 20 frames a second, not the board's 60. A spark
+// then steps 9 to 21 design pixels a frame (5 to 10 in the 540 × 960 window) as it flies, less than its own size
+// (30 to 60, shrinking to a third as it fades), so its path still reads as one stroke, at a third of the drawing.
+constexpr int kFireworksFrameRate = 20;
 }  // namespace
 
 void CompetedMergeView::OnEnable() {

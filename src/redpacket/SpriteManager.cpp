@@ -21,7 +21,9 @@
 #include "ui/ContextManager.h"
 #include "util/GameUtil.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -31,7 +33,18 @@ constexpr float kTipSeconds = 2.0f;
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
 bool Installed(const UI::UIType& type) {
-    return !engine::Resources::Locate<engine::Template>(type.Path).empty();
+    // Asked each frame by the buttons shown while red packets work: the file is looked for once per resources
+    // folder, not stat-ed every frame.
+    static std::filesystem::path root;
+    static std::string path;
+    static bool installed = false;
+    std::filesystem::path now = engine::Resources::Root();
+    if (path.empty() || now != root || path != type.Path) {
+        installed = !engine::Resources::Locate<engine::Template>(type.Path).empty();
+        root = std::move(now);
+        path = type.Path;
+    }
+    return installed;
 }
 
 bool ConfigLoaded() {

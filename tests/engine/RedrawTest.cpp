@@ -129,6 +129,49 @@ TEST(Redraw, APartDrawnAgainShowsWhatAWholeFrameShows) {
     EXPECT_EQ(whole.Plan().kind, Kind::Whole);
 }
 
+TEST(Redraw, AStepIsMeasuredInThePixelsOfTheOutput) {
+    // Drawn at half the design's size (as a window half as large is): a design pixel is half a pixel on it.
+    Scene scene(true);
+    ASSERT_TRUE(scene.ui.IsOpen());
+    SDL_Renderer* renderer = scene.ui.GetHost().Renderer();
+    ASSERT_EQ(SDL_RenderSetScale(renderer, 0.5f, 0.5f), 0);
+    scene.ui.GetHost().Step();
+    scene.ui.GetHost().Step();
+    float& x = scene.mover->GetNode().Transform().anchoredPosition.x;
+    x += 1.5f;
+    scene.ui.GetHost().Step();
+    EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Nothing) << "three quarters of an output pixel";
+    EXPECT_FLOAT_EQ(scene.Plan().step, 0.75f);
+    x += 1.0f;
+    scene.ui.GetHost().Step();
+    EXPECT_EQ(scene.Plan().kind, RedrawPlan::Kind::Part) << "the steps add up to more than an output pixel";
+    EXPECT_FLOAT_EQ(scene.Plan().step, 1.25f);
+}
+
+TEST(Redraw, APartDrawnAtHalfSizeShowsWhatAWholeFrameShows) {
+    // At half size the full-screen background is shrunk by two (drawn from a copy at its drawn size) and the
+    // moving picture is stretched unevenly: a part drawn again over them matches a whole frame.
+    Scene whole(false), part(true);
+    ASSERT_TRUE(whole.ui.IsOpen() && part.ui.IsOpen());
+    for (Scene* scene : {&whole, &part}) {
+        ASSERT_EQ(SDL_RenderSetScale(scene->ui.GetHost().Renderer(), 0.5f, 0.5f), 0);
+        scene->ui.GetHost().Step();
+    }
+    const std::function<void(Scene&)> changes[] = {
+        [](Scene& s) { s.mover->GetNode().Transform().anchoredPosition.x += 3.3f; },
+        [](Scene& s) { s.mover->GetNode().Transform().localScale = {1.07f, 1.07f, 1.0f}; },
+        [](Scene& s) { s.text->SetText("345"); },
+    };
+    for (const auto& change : changes) {
+        for (Scene* scene : {&whole, &part}) {
+            change(*scene);
+            scene->ui.GetHost().Step();
+        }
+        EXPECT_EQ(part.Plan().kind, RedrawPlan::Kind::Part);
+        EXPECT_EQ(DifferentPixels(whole.ui.GetHost().Canvas(), part.ui.GetHost().Canvas()), 0);
+    }
+}
+
 TEST(Redraw, AScreenshotGetsAWholeFrame) {
     Scene scene(true);
     ASSERT_TRUE(scene.ui.IsOpen());
