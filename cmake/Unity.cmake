@@ -51,7 +51,9 @@ function(vantle_unity_build)
   foreach(_target IN LISTS _unity_targets)
     # A type in a file's anonymous namespace is fine on its own; included into a unit, GCC warns that a coroutine
     # frame or a test class using it has a wider linkage.
-    target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    endif()
     get_target_property(_sources ${_target} SOURCES)
     get_target_property(_source_dir ${_target} SOURCE_DIR)
     foreach(_source IN LISTS _sources)
