@@ -47,7 +47,7 @@ foreach(_size IN LISTS _icon_sizes)
   endif()
   add_custom_command(OUTPUT "${_png}" ${_svg}
     COMMAND ${CMAKE_COMMAND} -E make_directory "${_made}/icons/${_size}x${_size}" "${_made}/icons/scalable"
-    COMMAND ${CMAKE_COMMAND} -E env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/art/lsan.supp"
+    COMMAND ${CMAKE_COMMAND} -E env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/art/lsan.supp:print_suppressions=0"
             $<TARGET_FILE:vantle_art> --manifest "${_icon_manifest}" --picture ${_picture} --row 0 --out "${_png}"
             ${_svg_args}
     DEPENDS vantle_art "${_icon_manifest}" "${PROJECT_SOURCE_DIR}/assets/art/bricks/brick.svg"

@@ -4,10 +4,11 @@
 # the same name as another file's of the same target is kept out (the lists below); a new clash shows as
 # "redefinition of '{anonymous}::...'" in those presets: rename the helper or add the file to its list.
 option(VANTLE_UNITY_BUILD "Compile each target's files in batches (unity build)" OFF)
-set(VANTLE_UNITY_BATCH 8 CACHE STRING "Source files per unity unit")
+set(VANTLE_UNITY_BATCH 16 CACHE STRING "Source files per unity unit")
 
 set(_vantle_unity_alone
   engine/tween/UiTweens.cpp                                            # F(), as in NodeTweens
+  engine/ui/Text.cpp                                                   # Multiply(), as in Image
   src/ads/AdTool.cpp                                                   # TrueFalse(), as in AdManager
   src/ads/DefaultWrapper.cpp                                           # Bridge(), as in AdManager
   src/bus/enUIEventID.cpp                                              # kNames, as in EventID
@@ -15,6 +16,8 @@ set(_vantle_unity_alone
   src/util/DesktopDeviceHelper.cpp                                     # OpenSSL's UI type beside namespace UI
   tests/engine/SequenceTest.cpp tests/engine/TweenTest.cpp tests/engine/UiTweenTest.cpp  # kStep, as in AnimatorTest
   tests/engine/HttpClientTest.cpp tests/engine/ResourcesTest.cpp       # Text(), beside engine::Text
+  tests/engine/RedrawTest.cpp                                          # Scene, beside engine::Scene
+  tests/ui/TextFitTest.cpp                                             # Lines(), as DialogTest's Lines
   tests/core/TurnTest.cpp                                              # PictureOf(), as in BrickLookTest
   tests/game/GlobalGameManagerTest.cpp                                 # CountSubType(), as in GameDialogTest
   tests/server/RewardRulesTest.cpp                                     # kDayMs, as in BattleRulesTest
@@ -51,7 +54,9 @@ function(vantle_unity_build)
   foreach(_target IN LISTS _unity_targets)
     # A type in a file's anonymous namespace is fine on its own; included into a unit, GCC warns that a coroutine
     # frame or a test class using it has a wider linkage.
-    target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    endif()
     get_target_property(_sources ${_target} SOURCES)
     get_target_property(_source_dir ${_target} SOURCE_DIR)
     foreach(_source IN LISTS _sources)

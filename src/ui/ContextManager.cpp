@@ -39,7 +39,8 @@ void ContextManager::Push(ContextPtr nextContext, bool isCallPause) {
     UIManager& ui = UIManager::Instance();
 
     // The same kind of screen again: the open one re-enters with the context it already has.
-    if (top && typeid(*top) == typeid(*nextContext)) {
+    const auto sameKind = [](const auto& a, const auto& b) { return typeid(a) == typeid(b); };
+    if (top && sameKind(*top, *nextContext)) {
         if (BaseView* view = ViewOf(ui.GetSingleUI(top->ViewType, true))) {
             view->SetContext(top);
             view->OnEnter(top);

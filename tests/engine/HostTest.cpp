@@ -378,10 +378,19 @@ void DrawOneFrame(engine::RendererChoice choice, Frame& out) {
     std::remove(path.c_str());
 }
 
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 // Where a GL renderer can be made (the offscreen driver's, a software GL here), it draws what the software
 // renderer draws, within what smoothing at the edges changes; the automatic choice avoids a software GL.
 TEST_F(HostTest, TheAcceleratedAndTheSoftwareRendererDrawTheSameFrame) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HOST_TEST_UNDER_ASAN)
     GTEST_SKIP() << "Mesa's GL driver leaks what it allocates, in a library it unloads (the leak checker fails the run)";
 #endif
     const char* previous = std::getenv("SDL_VIDEODRIVER");

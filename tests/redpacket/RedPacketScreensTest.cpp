@@ -482,7 +482,7 @@ TEST_F(Withdrawal, TheBackKeyClosesEachScreenAsItsCloseButtonDoes) {
     const std::vector<Case> cases = {
         {"the offer", &UIType::RedPackageView1, [this] { Offer(); }},
         {"the balance", &UIType::RedPackageView3,
-         [this] { ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn")); }},
+         [] { ASSERT_TRUE(Sprite().TryShowRedPacket(false, false, "ClickRedBtn")); }},
         {"the form", &UIType::RedPackageView5, [this] { OpenForm(); }},
         {"the review notice", &UIType::RedPackageView4,
          [this] {
