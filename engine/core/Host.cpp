@@ -509,8 +509,14 @@ int Host::RunWindowed(std::optional<double> until) {
             }
         }
         const double frameSeconds = spacing / static_cast<double>(std::max(1, engine_->TargetFrameRate()));
-        const double spent = now() - frameStart;
-        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
+        // The rest of the frame time is spent waiting for events: a press or a key ends it, so a tap between slow
+        // motion's spaced frames is answered at once.
+        for (double left = frameSeconds - (now() - frameStart); left > 0.0; left = frameSeconds - (now() - frameStart)) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, std::max(1, static_cast<int>(left * 1000.0))) != 1) break;
+            events_->pending.push_back(event);
+            if (event.type != SDL_MOUSEMOTION) break;
+        }
         const double next = now();
         delta = static_cast<float>(std::clamp(next - frameStart, 0.0, kMaxFrameDelta));
         frameStart = next;
