@@ -309,9 +309,13 @@ void GroupCommit::SyncOnce(std::unique_lock<std::mutex>& lock) {
 int GroupCommit::AfterCommit(void* self, sqlite3* db, const char*, int frames) {
     auto& commits = *static_cast<GroupCommit*>(self);
     commits.walFrames_.store(frames);
-    if (frames >= kWalLimitFrames && !commits.failed_.load()) {
-        // Most of it is copied already; SQLite skips what is, so this costs the frames since.
-        commits.Checkpoint(db, "the writer's");
+    if (frames >= kWalLimitFrames) {
+        // Most of it is copied already; SQLite skips what is, so this costs the frames since. After a failure
+        // the next try waits a second, so that a failing disk does not fill the log.
+        auto now = std::chrono::steady_clock::now();
+        if (!commits.failed_.load() && now >= commits.writerRetry_ && !commits.Checkpoint(db, "the writer's")) {
+            commits.writerRetry_ = now + std::chrono::seconds(1);
+        }
     } else if (frames >= kCheckpointFrames) {
         bool wake;
         {

@@ -20,14 +20,14 @@
 // together with the next. A failed fdatasync is final: every held continuation gets the failure, and every later
 // request fails, until the process is started again and SQLite recovers from the file.
 //
-// Checkpoints: the write connection never checkpoints (SQLite's automatic one would run inside a COMMIT, on
-// the batch's critical path, with two fsyncs). The checkpointer, a thread of its own on a connection of its
-// own, copies the WAL into the database file once it holds kCheckpointFrames frames, at most once every
-// kCheckpointPause; the write connection restarts the WAL at a BEGIN that finds it all copied. Only when the WAL
-// outgrows kWalLimitFrames (the checkpointer never found it all copied, as batches run back to back) does the
-// leader copy the rest after its COMMIT, the few frames since the checkpointer's last pass, so the WAL stays
-// bounded (the checkpointer leaves it to the leader then; a pass it had begun ends first). A checkpoint syncs the WAL before it copies and the database file before the WAL counts as copied,
-// so a failed one loses nothing: it is logged, and the frames stay in the WAL for the next.
+// Checkpoints: the write connection has no automatic one (SQLite's would run inside a COMMIT, on the batches'
+// path, with two fsyncs). The checkpointer, a thread of its own on a connection of its own, copies the WAL into
+// the database file once it holds kCheckpointFrames frames, at most once every kCheckpointPause; the write
+// connection restarts the WAL at a BEGIN that finds it all copied. Batches back to back hardly ever leave it all
+// copied, so once the WAL holds kWalLimitFrames the checkpointer leaves it to the leader, which copies the rest
+// after its COMMIT (the frames since the checkpointer's last pass; one it had begun ends first), and the WAL
+// stays bounded. A checkpoint syncs the WAL before it copies and the database file before the frames count as
+// copied, so a failed one loses nothing: it is logged, and the frames stay in the WAL for the next.
 
 #include "server/Sqlite.h"
 
@@ -142,6 +142,7 @@ private:
     bool checkpointStopping_ = false;
     std::atomic<uint64_t> completeCheckpoints_{0};
     std::atomic<int> walFrames_{0};  // what the WAL held after the last COMMIT
+    std::chrono::steady_clock::time_point writerRetry_;  // the leader's only
 
     std::thread syncer_;  // last: start once the rest is made
     std::thread checkpointer_;
