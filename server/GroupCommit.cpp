@@ -6,16 +6,21 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace refserver {
 
-GroupCommit::GroupCommit(std::unique_ptr<SqliteConnection> connection, const std::filesystem::path& wal)
-    : connection_(std::move(connection)) {
+GroupCommit::GroupCommit(std::unique_ptr<SqliteConnection> connection, std::unique_ptr<SqliteConnection> checkpoints,
+                         const std::filesystem::path& wal)
+    : connection_(std::move(connection)), checkpoints_(std::move(checkpoints)) {
     // COMMIT only appends the batch's frames; our own fdatasync of the WAL makes them durable (see Run).
     connection_->Exec("PRAGMA synchronous = NORMAL");
+    // The checkpointer checkpoints instead: this hook replaces SQLite's automatic checkpoint.
+    sqlite3_wal_hook(connection_->Handle(), &GroupCommit::AfterCommit, this);
     // A read opens (and if need be creates) the WAL, which stays while the process has the database open.
     connection_->SchemaVersion();
+    checkpoints_->SchemaVersion();
     walFd_ = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
     if (walFd_ < 0) throw StorageError("cannot open the journal " + wal.string() + ": " + std::strerror(errno));
     // The WAL may have just been created: its name must survive a power cut as well as its frames.
@@ -26,9 +31,16 @@ GroupCommit::GroupCommit(std::unique_ptr<SqliteConnection> connection, const std
         ::close(dir);
     }
     syncer_ = std::thread([this] { Sync(); });
+    checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
 GroupCommit::~GroupCommit() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        checkpointStopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    checkpointer_.join();
     {
         std::lock_guard lock(syncMutex_);
         stopping_ = true;
@@ -291,6 +303,63 @@ void GroupCommit::SyncOnce(std::unique_lock<std::mutex>& lock) {
     for (Held& held : ready) held.then(failed ? &failure : nullptr);
     ready.clear();
     lock.lock();
+}
+
+// The write connection's WAL hook, on the leader inside COMMIT, with the frames the WAL now holds.
+int GroupCommit::AfterCommit(void* self, sqlite3* db, const char*, int frames) {
+    auto& commits = *static_cast<GroupCommit*>(self);
+    commits.walFrames_.store(frames);
+    if (frames >= kWalLimitFrames) {
+        // Most of it is copied already; SQLite skips what is, so this costs the frames since. After a failure
+        // the next try waits a second, so that a failing disk does not fill the log.
+        auto now = std::chrono::steady_clock::now();
+        if (!commits.failed_.load() && now >= commits.writerRetry_ && !commits.Checkpoint(db, "the writer's")) {
+            commits.writerRetry_ = now + std::chrono::seconds(1);
+        }
+    } else if (frames >= kCheckpointFrames) {
+        bool wake;
+        {
+            std::lock_guard lock(commits.checkpointMutex_);
+            wake = !commits.checkpointWanted_;
+            commits.checkpointWanted_ = true;
+        }
+        if (wake) commits.checkpointWake_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+// The checkpointer's thread: a checkpoint whenever the WAL reached kCheckpointFrames, at most once a pause.
+void GroupCommit::Checkpoints() {
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWake_.wait(lock, [this] { return checkpointStopping_ || checkpointWanted_; });
+        if (checkpointStopping_) return;
+        checkpointWanted_ = false;
+        lock.unlock();
+        // After a failed fsync nothing is copied either: the frames may not be what was written. Past the limit
+        // the leader copies the rest, which a pass of this thread would make it wait for.
+        bool ok = failed_.load() || walFrames_.load() >= kWalLimitFrames ||
+                  Checkpoint(checkpoints_->Handle(), "the checkpointer's");
+        lock.lock();
+        // A failure waits longer, so that a failing disk does not fill the log.
+        checkpointWake_.wait_for(lock, ok ? kCheckpointPause : std::chrono::milliseconds(1000),
+                                 [this] { return checkpointStopping_; });
+    }
+}
+
+// A PASSIVE checkpoint (it waits for no reader or writer): false if it failed.
+bool GroupCommit::Checkpoint(sqlite3* db, const char* who) {
+    int walFrames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+    if (rc == SQLITE_OK) {
+        if (copied == walFrames) completeCheckpoints_.fetch_add(1);
+        return true;
+    }
+    // SQLITE_BUSY: the other one is checkpointing.
+    if (rc == SQLITE_BUSY) return true;
+    engine::Log::Error(std::string("storage: ") + who + " checkpoint of the database journal failed (" +
+                       sqlite3_errmsg(db) + "); its frames stay in the journal for the next");
+    return false;
 }
 
 }  // namespace refserver

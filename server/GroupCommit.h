@@ -19,10 +19,20 @@
 // no wake-up), and the syncer, a thread of its own, runs the ones wanted meanwhile; the batches committed during one fsync become durable
 // together with the next. A failed fdatasync is final: every held continuation gets the failure, and every later
 // request fails, until the process is started again and SQLite recovers from the file.
+//
+// Checkpoints: the write connection has no automatic one (SQLite's would run inside a COMMIT, on the batches'
+// path, with two fsyncs). The checkpointer, a thread of its own on a connection of its own, copies the WAL into
+// the database file once it holds kCheckpointFrames frames, at most once every kCheckpointPause; the write
+// connection restarts the WAL at a BEGIN that finds it all copied. Batches back to back hardly ever leave it all
+// copied, so once the WAL holds kWalLimitFrames the checkpointer leaves it to the leader, which copies the rest
+// after its COMMIT (the frames since the checkpointer's last pass; one it had begun ends first), and the WAL
+// stays bounded. A checkpoint syncs the WAL before it copies and the database file before the frames count as
+// copied, so a failed one loses nothing: it is logged, and the frames stay in the WAL for the next.
 
 #include "server/Sqlite.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,9 +52,14 @@ public:
     // Writes; true keeps them, false undoes them (a refusal).
     using Work = std::function<bool(Connection&)>;
     static constexpr std::size_t kMaxBatch = 128;
+    static constexpr int kCheckpointFrames = 1000;  // SQLite's own automatic threshold
+    static constexpr int kWalLimitFrames = 8 * kCheckpointFrames;
+    static constexpr std::chrono::milliseconds kCheckpointPause{10};
 
-    // `connection` is the write connection (set to synchronous NORMAL here); `wal` its database's -wal file.
-    GroupCommit(std::unique_ptr<SqliteConnection> connection, const std::filesystem::path& wal);
+    // `connection` is the write connection (set to synchronous NORMAL here); `checkpoints` another connection to
+    // the same file, the checkpointer's; `wal` their database's -wal file.
+    GroupCommit(std::unique_ptr<SqliteConnection> connection, std::unique_ptr<SqliteConnection> checkpoints,
+                const std::filesystem::path& wal);
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
@@ -69,6 +84,8 @@ public:
     void SetBeforeCommit(std::function<void(std::size_t)> hook);
     // For tests: called before each fdatasync; a throw counts as a failed one.
     void SetBeforeSync(std::function<void()> hook);
+    // Checkpoints that copied every frame the WAL held when they started (the WAL may then restart).
+    uint64_t CompleteCheckpoints() const { return completeCheckpoints_.load(); }
     // Requests queued for a batch that has not started.
     std::size_t Waiting();
     // Replies held until their batch is durable (an fsync runs, or is to run once a COMMIT ends).
@@ -89,6 +106,9 @@ private:
     void Sync();
     void SyncOnce(std::unique_lock<std::mutex>& lock);
     bool SyncWanted() const;
+    static int AfterCommit(void* self, sqlite3* db, const char* name, int frames);
+    void Checkpoints();
+    bool Checkpoint(sqlite3* db, const char* who);
 
     std::unique_ptr<SqliteConnection> connection_;
     int walFd_ = -1;
@@ -114,7 +134,18 @@ private:
     std::string failure_;
     std::vector<Held> held_;
     std::function<void()> beforeSync_;
-    std::thread syncer_;  // last: starts once the rest is made
+
+    std::unique_ptr<SqliteConnection> checkpoints_;
+    std::mutex checkpointMutex_;  // what follows
+    std::condition_variable checkpointWake_;
+    bool checkpointWanted_ = false;
+    bool checkpointStopping_ = false;
+    std::atomic<uint64_t> completeCheckpoints_{0};
+    std::atomic<int> walFrames_{0};  // what the WAL held after the last COMMIT
+    std::chrono::steady_clock::time_point writerRetry_;  // the leader's only
+
+    std::thread syncer_;  // last: start once the rest is made
+    std::thread checkpointer_;
 };
 
 }  // namespace refserver

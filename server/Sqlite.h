@@ -35,6 +35,8 @@ public:
     std::string Dialect(std::string_view migration) const override { return std::string(migration); }
     // Inside BEGIN ... COMMIT; false once SQLite rolled a transaction back by itself (a full disk, an I/O error).
     bool InTransaction() const;
+    // For GroupCommit's checkpoints, which SQLite's C calls only reach.
+    sqlite3* Handle() const { return db_; }
 
     // A reading connection notes the newest batch its reads could have seen: `visible` after each step of a
     // statement (a read's snapshot is taken by its first step), kept until TakeSeen() takes it.

@@ -153,7 +153,7 @@ Storage::Storage(const Target& target, int connections) : target_(target), postg
     pool_.push_back(std::move(first));
     for (int i = 1; i < connections; ++i) pool_.push_back(Open());
     if (!postgres_) {
-        commits_ = std::make_unique<GroupCommit>(OpenSqlite(), target_.file.string() + "-wal");
+        commits_ = std::make_unique<GroupCommit>(OpenSqlite(), OpenSqlite(), target_.file.string() + "-wal");
         for (auto& connection : pool_) static_cast<SqliteConnection&>(*connection).WatchCommits(&commits_->Visible());
     }
 }

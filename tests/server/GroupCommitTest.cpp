@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -303,6 +304,35 @@ TEST_F(GroupCommitTest, AFailedFsyncFailsEveryWaitingRequestAndEveryOneAfter) {
     EXPECT_EQ(Call(OPERATION::REDRAW_HISTORY, PostRewardInfo{100, "zh"}, second).code, refserver::kCodeServerError);
     EXPECT_EQ(Call(OPERATION::START_USER_ACCOUNT, ThirdInnerSdk::PostUserInfo{"CN", "", "third", "", 1, 100}, "").code,
               refserver::kCodeServerError);
+}
+
+// The write connection never checkpoints inside its COMMIT; the checkpointer does, beside the batches. Batches
+// back to back never let it find the whole WAL copied, which a restart of the WAL needs, so past its limit the
+// leader copies the rest itself: the file stays bounded (the limit and what came during the checkpointer's pass
+// under way), however many batches run, and every row is kept.
+TEST_F(GroupCommitTest, TheJournalStaysBoundedUnderBatchesBackToBack) {
+    commits->Run([](refserver::Connection& db) {
+        db.Exec("CREATE TABLE filler (page BLOB)");
+        return true;
+    });
+    const refserver::GroupCommit::Work fill = [](refserver::Connection& db) {
+        db.Prepare("INSERT INTO filler (page) VALUES (zeroblob(40000))").Run();
+        return true;
+    };
+    // About ten frames a batch, each a new page: four times the limit in all.
+    constexpr int kBatches = 4 * refserver::GroupCommit::kWalLimitFrames / 10;
+    uint64_t last = 0;
+    for (int i = 0; i < kBatches; ++i) last = commits->Commit(fill);
+    commits->AwaitDurable(last);
+
+    const std::uintmax_t frame = 24 + 4096;  // a frame's header and its page
+    const std::uintmax_t bound = 32 + 2 * refserver::GroupCommit::kWalLimitFrames * frame;
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "commit.db-wal"), bound);
+    EXPECT_GT(commits->CompleteCheckpoints(), 0u);
+    refserver::Storage::Lease db = storage->Acquire();
+    refserver::Query count = db->Prepare("SELECT count(*) FROM filler");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Int(0), kBatches);
 }
 
 // An answer held for its fsync holds no worker. Two workers: the first credit's fsync is held (the worker that found
