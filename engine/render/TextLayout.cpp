@@ -114,16 +114,17 @@ GlyphCache& Glyphs() {
 
 // Coverage is combined by the larger alpha: overlapping glyphs never darken each other's edges.
 void BlitCoverage(const GlyphCoverage& glyph, SDL_Surface* target, int left, int top) {
-    for (int y = 0; y < glyph.height; ++y) {
-        const int ty = top + y;
-        if (ty < 0 || ty >= target->h) continue;
+    // The part of the glyph inside the target, found once, not tested pixel by pixel (each number of a count-up
+    // is a text rasterised anew).
+    const int x0 = std::max(0, -left), x1 = std::min(glyph.width, target->w - left);
+    const int y0 = std::max(0, -top), y1 = std::min(glyph.height, target->h - top);
+    for (int y = y0; y < y1; ++y) {
         const Uint8* src = glyph.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(glyph.width);
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
-        for (int x = 0; x < glyph.width; ++x) {
-            const int tx = left + x;
-            if (tx < 0 || tx >= target->w) continue;
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (top + y) * target->pitch);
+        for (int x = x0; x < x1; ++x) {
             const Uint32 alpha = src[x];
-            if (alpha > (dst[tx] >> 24)) dst[tx] = (alpha << 24) | 0x00FFFFFFu;
+            Uint32& pixel = dst[left + x];
+            if (alpha > (pixel >> 24)) pixel = (alpha << 24) | 0x00FFFFFFu;
         }
     }
 }
