@@ -179,13 +179,11 @@ SDL_Texture* RenderContext::ScaledCopy(SDL_Texture* texture, std::uint64_t conte
     // Source pixels per output pixel, on each axis: a whole number keeps a clipped copy exact as it is.
     const auto whole = [](double ratio) { return ratio > 0.5 && std::abs(ratio - std::round(ratio)) < 1e-3; };
     const double across = uv.width * tw / outWidth, down = uv.height * th / outHeight;
-    if (whole(across) && whole(down)) {
-        // An opaque picture shrunk by a whole factor is exact as it is; a large one (a backdrop) is drawn from a
-        // copy at its drawn size all the same, since each part drawn again would be scaled anew (of each output
-        // pixel, four of its pixels read and mixed) where the copy is copied.
-        const bool shrunkBackdrop = opaque_ && (across > 1.5 || down > 1.5) && outWidth * outHeight >= kBackdropPixels;
-        if (!shrunkBackdrop) return nullptr;
-    }
+    // A picture shrunk by a whole factor is exact as it is, but is drawn from a copy at its drawn size all the same:
+    // SDL's software renderer scales the whole picture into a buffer of its own for each draw, however little
+    // of it a part's clip keeps (of each output pixel, four of its pixels read and mixed), where the copy's
+    // clipped pixels are only blended. Only a picture drawn at its own size needs none.
+    if (whole(across) && whole(down) && across < 1.5 && down < 1.5) return nullptr;
     const SDL_Rect source = SourceRect(uv, tw, th);
     if (source.w <= 0 || source.h <= 0) return nullptr;
     // The size SDL's software renderer gives the copy (it cuts the scaled rectangle's floats to whole pixels).
@@ -215,7 +213,6 @@ void RenderContext::DrawQuad(SDL_Texture* texture, std::uint64_t content, bool o
     color.a *= alpha_;
     if (color.a <= 0.0f || local.width == 0.0f || local.height == 0.0f || uv.width <= 0 || uv.height <= 0) return;
     const SDL_Color c = ToSdl(color);
-    opaque_ = opaque;
     if (recording_) {
         Hasher hash;
         hash.Add(CallKind::Quad).Add(content).Add(opaque).Add(c).Add(uv).Add(tw).Add(th);

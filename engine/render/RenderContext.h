@@ -123,10 +123,8 @@ private:
         int width, height;
     };
     std::vector<CopyRequest> pendingCopies_;
-    bool opaque_ = false;   // the picture being drawn has no translucent pixel
-    static constexpr float kBackdropPixels = 256.0f * 256.0f;  // output pixels of a large picture
     bool software_ = false;  // SDL's software renderer, which scales a clipped copy's part on its own
-    // The copy scaled to its drawn size, for an unevenly scaled copy that SDL's software renderer would draw
+    // The copy scaled to its drawn size, for a picture scaled or shrunk that SDL's software renderer would draw
     // (nullptr: drawn as it is). While recording, one not made yet is asked for (MakeRecordedCopies) and
     // `wanted` set.
     SDL_Texture* ScaledCopy(SDL_Texture* texture, std::uint64_t content, Rect uv, int tw, int th, bool flipped,
