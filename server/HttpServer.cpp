@@ -364,18 +364,27 @@ private:
         ParseHead();
     }
 
-    void ParseHead() {
+    // Feeds the parser what is deciphered until `done` says this part of the request is read, then goes on to
+    // `next`; with nothing left to feed, waits for bytes and comes back to `resume`.
+    template <class Done>
+    void Parse(Done done, void (Session::*next)(), Resume resume) {
         for (;;) {
+            if (done()) return (this->*next)();
             if (plain_.size() > 0) {
                 error_code ec;
                 plain_.consume(parser_->put(plain_.data(), ec));
                 if (ec && ec != http::error::need_more) return Refuse(ec);
-                if (parser_->is_header_done()) return OnHead();
+                if (done()) return (this->*next)();
+                // A head or a chunk's size line that never ends stays unparsed: as many bytes as a head and a read.
                 if (plain_.size() == plain_.max_size()) return Refuse(http::error::buffer_overflow);
             }
             int n = Decipher();
-            if (n <= 0) return Wait(n, &Session::ParseHead);
+            if (n <= 0) return Wait(n, resume);
         }
+    }
+
+    void ParseHead() {
+        Parse([this] { return parser_->is_header_done(); }, &Session::OnHead, &Session::ParseHead);
     }
 
     void OnHead() {
@@ -397,21 +406,7 @@ private:
         ParseBody();
     }
 
-    void ParseBody() {
-        for (;;) {
-            if (parser_->is_done()) return Handle();
-            if (plain_.size() > 0) {
-                error_code ec;
-                plain_.consume(parser_->put(plain_.data(), ec));
-                if (ec && ec != http::error::need_more) return Refuse(ec);
-                if (parser_->is_done()) return Handle();
-                // A chunk's size line that never ends stays unparsed: as many bytes as a head and a read.
-                if (plain_.size() == plain_.max_size()) return Refuse(http::error::buffer_overflow);
-            }
-            int n = Decipher();
-            if (n <= 0) return Wait(n, &Session::ParseBody);
-        }
-    }
+    void ParseBody() { Parse([this] { return parser_->is_done(); }, &Session::Handle, &Session::ParseBody); }
 
     // A request that cannot be read: 413 over the body limit, 400 when it is not HTTP.
     void Refuse(error_code ec) {
